@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds Kalvoreth, installs it into its portable folder and starts it there.
+#
+#   scripts/run.sh
+#
+# The folder is $KALVORETH_HOME, by default ~/.local/share/kalvoreth. It holds
+# the program, settings.txt and link_path.txt; the user's own files there are
+# never overwritten. Without a usable display the program runs on a private
+# virtual X server with a small tray host.
+set -euo pipefail
+
+root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
+cd -- "$root"
+
+scripts/deps.sh run
+cmake --preset release
+cmake --build --preset release
+
+binary=""
+for candidate in build/release/src/gui/kalvoreth build/release/kalvoreth build/release/bin/kalvoreth; do
+    if [[ -f $candidate && -x $candidate ]]; then
+        binary=$candidate
+        break
+    fi
+done
+if [[ -z $binary ]]; then
+    binary=$(find build/release -type f -name kalvoreth -perm -u+x -print -quit)
+fi
+if [[ -z $binary ]]; then
+    echo "run: the build made no kalvoreth program" >&2
+    exit 1
+fi
+
+home=${KALVORETH_HOME:-${HOME:?HOME is not set}/.local/share/kalvoreth}
+mkdir -p -- "$home"
+home=$(cd -- "$home" && pwd)
+
+# A copy under a temporary name, then a rename over the old program: a copy
+# that is running keeps its file, and no half-copied program is ever started.
+tmp=$(mktemp "$home/.kalvoreth.XXXXXX")
+trap 'rm -f -- "$tmp"' EXIT
+cp -- "$binary" "$tmp"
+chmod 755 -- "$tmp"
+mv -f -- "$tmp" "$home/kalvoreth"
+trap - EXIT
+
+scripts/make-settings.sh "$home"
+scripts/make-link-example.sh "$home"
+
+echo "run: Kalvoreth is installed in $home"
+
+display_usable() {
+    [[ -n ${DISPLAY:-} ]] || return 1
+    # Without xdpyinfo the display cannot be checked: trust it.
+    command -v xdpyinfo >/dev/null 2>&1 || return 0
+    xdpyinfo >/dev/null 2>&1
+}
+
+cd -- "$home"
+if display_usable; then
+    echo "run: starting $home/kalvoreth on $DISPLAY (a second start of the same program ends at once)"
+    exec ./kalvoreth
+fi
+
+# No display: a private virtual X server with a tray host.
+"$root"/scripts/deps.sh test
+# shellcheck source=xserver.sh
+source "$root/scripts/xserver.sh"
+trap kal_stop_services EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+kal_start_xvfb
+kal_start_tray_host "$KAL_DISPLAY"
+export DISPLAY=$KAL_DISPLAY
+export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:}
+echo "run: no usable display; started a virtual X server on $DISPLAY with a tray host."
+echo "run: take a screenshot with:  DISPLAY=$DISPLAY import -window root shot.png"
+echo "run: stop with Ctrl+C (or quit from the tray menu); the virtual server stops with it."
+status=0
+./kalvoreth || status=$?
+exit "$status"

@@ -1,0 +1,148 @@
+// The main window object: construction, data exchange with the controls,
+// the command map and small shared helpers.
+#include "KalvorethDlg.h"
+
+#include <cctype>
+#include <climits>
+
+namespace kal {
+
+int MinutesAround(int a, int b) {
+    int d = a - b;
+    if (d < 0) d += 1440;
+    return d;
+}
+
+CKalvorethDlg::CKalvorethDlg(Platform& platform, View& view) : m_platform(platform), m_view(view) {}
+
+CKalvorethDlg::~CKalvorethDlg() = default;
+
+namespace {
+
+// Integer text as the dialog data exchange accepts it: optional blanks, an
+// optional sign, digits, optional blanks.
+bool ParseInt(const std::string& text, int& out) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    const std::size_t digitsFrom = i;
+    long long value = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) return false;
+        ++i;
+    }
+    if (i == digitsFrom) return false;
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i != n) return false;
+    if (negative) value = -value;
+    if (value > INT_MAX || value < INT_MIN) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+bool CKalvorethDlg::UpdateData(bool bSaveAndValidate) {
+    if (!bSaveAndValidate) {
+        m_view.SetItemText(IDC_HOUR_EDIT, std::to_string(m_nEditHour));
+        m_view.SetItemText(IDC_MINUTE_EDIT, std::to_string(m_nEditMinute));
+        m_view.SetRadioIndex(m_nPowerOffKind);
+        m_view.SetCheck(IDC_STARTUP, m_bStartupRegistered != 0);
+        return true;
+    }
+    int value = 0;
+    if (!ParseInt(m_view.GetItemText(IDC_HOUR_EDIT), value)) {
+        m_view.MessageBox(text::kEnterInteger, MB_OK);
+        return false;
+    }
+    m_nEditHour = value;
+    if (!ParseInt(m_view.GetItemText(IDC_MINUTE_EDIT), value)) {
+        m_view.MessageBox(text::kEnterInteger, MB_OK);
+        return false;
+    }
+    m_nEditMinute = value;
+    m_nPowerOffKind = m_view.GetRadioIndex();
+    m_bStartupRegistered = m_view.GetCheck(IDC_STARTUP) ? 1 : 0;
+    return true;
+}
+
+void CKalvorethDlg::OnCommand(int id) {
+    switch (id) {
+    case IDC_COUNTDOWN_RADIO: OnCountdownRadio(); break;
+    case IDC_30M: OnCountdown30m(); break;
+    case IDC_1H: OnCountdown1h(); break;
+    case IDC_1H30M: OnCountdown1h30m(); break;
+    case IDC_SETTIME_RADIO: OnSetTimeRadio(); break;
+    // The SET button asks before powering off at once, as the other arming paths that
+    // start from a user's action do.
+    case IDC_SET: OnSet(true); break;
+    case IDC_LINK: OnLinkButton(); break;
+    case IDC_STARTUP: OnCheckStartup(); break;
+    case ID_SET_TO_NOW: OnSetToNow(); break;
+    case ID_RESET_SET_TIME: OnResetSetTime(); break;
+    case ID_AUTO_EXTEND_ON: OnAutoExtendOn(); break;
+    case ID_AUTO_EXTEND_OFF: OnAutoExtendOff(); break;
+    case ID_SHUTDOWN_MODE: OnShutdownMode(); break;
+    case ID_HIBERNATE_MODE: OnHibernateMode(); break;
+    case ID_PLUS_30M: OnPlus30m(); break;
+    case ID_SPECIFY_TIME: OnSpecifyTime(); break;
+    case ID_QUIT: OnQuit(); break;
+    case ID_ABOUT: OnSysCommand(ID_ABOUT); break;
+    default: OnLinkCommand(id); break;
+    }
+}
+
+std::string CKalvorethDlg::BaseName() {
+    const std::string path = m_platform.ModulePath();
+    std::size_t start = path.find_last_of("/\\");
+    start = start == std::string::npos ? 0 : start + 1;
+    std::string name = path.substr(start);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+std::string CKalvorethDlg::DataPath(const char* name) const {
+    if (m_strDataDir.empty()) return name;
+    std::string path = m_strDataDir;
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    return path + name;
+}
+
+std::string CKalvorethDlg::SettingsPath() const { return DataPath("settings.txt"); }
+
+void CKalvorethDlg::ReportSettingsOpenFailed() { m_view.MessageBox(text::kSettingsOpenFailed, MB_OK | MB_SETFOREGROUND); }
+
+bool CKalvorethDlg::SettingsWrite(std::initializer_list<SettingsFile::Field> fields) {
+    if (SettingsFile::Write(SettingsPath(), fields)) return true;
+    ReportSettingsOpenFailed();
+    return false;
+}
+
+void CKalvorethDlg::HoldTimedTables(bool hold) {
+    if (hold && !m_pTimedTables) {
+        m_pTimedTables = std::make_unique<TimedTables>();
+    } else if (!hold) {
+        m_pTimedTables.reset();
+        m_nTimedCount = 0;
+        m_nTimedIndex = 0;
+    }
+}
+
+void CKalvorethDlg::SendToTray() {
+    if (!m_bTrayIconAdded) {
+        // Without a tray icon a hidden window could not be brought back: keep it
+        // reachable on the task bar instead.
+        m_view.ShowWindow(SW_SHOWMINIMIZED);
+        return;
+    }
+    for (int i = 0; i < 10; ++i) {
+        m_view.ShowWindow(SW_SHOWMINIMIZED);
+        if (m_view.ShowWindow(SW_HIDE)) break;
+    }
+}
+
+}  // namespace kal

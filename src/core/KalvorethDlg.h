@@ -1,0 +1,233 @@
+// The main window's state and every handler of the program.
+// Plain C++: it reaches the system only through the Platform and View ports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+#include "SettingsFile.h"
+#include "Types.h"
+#include "View.h"
+
+namespace kal {
+
+enum StartupMode : int {
+    STARTUP_MODE_NONE = 0,
+    STARTUP_MODE_RUN = 1,
+    STARTUP_MODE_NO_RUN = 2,
+    STARTUP_MODE_WAIT_SWITCH = 3,
+};
+
+// The timed list: one record per timed line of the list file.
+struct TimedEntry {
+    int seconds = 0;       // seconds of day
+    int space = 0;         // 1: time written after a space, 0: after '_'
+    int wmax = 0;          // inside a WMAX..WDEF block
+    std::string line;      // the whole stored line
+};
+struct TimedTables {
+    std::vector<TimedEntry> entries;
+};
+
+// The program's fixed texts.
+namespace text {
+inline constexpr const char* kSettingsOpenFailed = "settings.txtが開けません";
+inline constexpr const char* kEnterInteger = "整数を入力してください。";
+inline constexpr const char* kEnterValidValue = "適切な値を入力してください";
+inline constexpr const char* kConfirmPowerOffNow = "終了しますか？";
+inline constexpr const char* kExtendPrompt = "終了まであと3分を切りました。延長しますか？";
+inline constexpr const char* kQuitNotice = "終了します";
+}  // namespace text
+
+class CKalvorethDlg {
+public:
+    CKalvorethDlg(Platform& platform, View& view);
+    ~CKalvorethDlg();
+    CKalvorethDlg(const CKalvorethDlg&) = delete;
+    CKalvorethDlg& operator=(const CKalvorethDlg&) = delete;
+
+    // ---- state (names, types and start values as the program has always used them) ----
+    int m_bTimedLaunchBusy = 0;
+    int m_bStartupPending = 1;
+    int m_bStartupRunning = 0;
+    int m_bSequenceReady = 1;
+    int m_bSwitchRunPending = 1;
+    int m_bLinkButtonIdle = 1;
+    int m_bArmed = 0;
+    int m_bBeforeNonStart = 0;
+    int m_bLinkFileOpened = 0;
+    int m_bResumed = 0;
+    int m_bResumeRun = 0;
+    int m_bStartupLinkRun = 0;
+    int m_bWmaxPosGiven = 0;
+    int m_bShowSwitchPlusCountdown = 0;
+    int m_bExtendPromptShown = 0;
+    int m_bQuitPromptShown = 0;
+    int m_bExtendPromptEnabled = 1;
+    int m_bMovedSinceDblClk = 1;
+    int m_bLinkListHasQuit = 0;
+    int m_bClosingByCommand = 0;
+    int m_bAutoExtend = 0;
+    int m_bLinkMode = 0;
+    int m_bAfterSwitchTime = 0;
+    int m_bStartupLinkOff = 0;
+    int m_bStartupWait = 0;
+    int m_bShutdownMode = 0;
+    int m_bShutdownModeSaved = 0;
+    int m_nStartupMode = STARTUP_MODE_NONE;
+    int m_nCountdownChoice = 0;
+    int m_nTimedLaunchState = 0;
+    int m_nLastLaunchResult = 0;
+    int m_nWaitStartupSec = 0;
+    int m_nWaitStartupSleep = 0;
+    int m_nWaitResumeSec = 0;
+    int m_nWaitResumeSleep = 0;
+    int m_nWaitNormalSec = 0;
+    int m_nWaitStartupSetting = 0;
+    int m_nWaitResumeSetting = 0;
+    int m_nWaitNormalSetting = 0;
+    int m_nSavedSetHour = 0;
+    int m_nSavedSetMinute = 0;
+    int m_nSetHour = 0;
+    int m_nSetMinute = 0;
+    int m_nSwitchHour = 0;
+    int m_nSwitchMinute = 0;
+    int m_nNonStartHour = 0;
+    int m_nNonStartMinute = 0;
+    Point m_ptWmaxPos;
+    Point m_ptWindow;
+    Time m_timeNow = 0;
+    Time m_timeClosed = 0;
+    int m_nUptimeAtClose = 0;
+    int m_nUptimeAtStart = 0;
+    int m_nUptimeMark = 0;
+    Time m_spanCountdown = 0;  // seconds
+    int m_nLastMinute = -1;
+    int m_nTimedIndex = 0;
+    int m_nTimedCount = 0;
+    Time m_timeLastTimedLaunch = 0;
+    std::unique_ptr<TimedTables> m_pTimedTables;  // held while m_nTimedLaunchState is not 2
+    std::string m_szCloseTarget;
+    int m_nEditHour = 0;
+    int m_nEditMinute = 0;
+    int m_nPowerOffKind = 0;
+    int m_bStartupRegistered = 0;
+
+    // Folder that holds settings.txt and link_path.txt; empty means the current directory.
+    std::string m_strDataDir;
+
+    // ---- start ----
+    // The program start: false when another copy of the same program file runs.
+    static bool TakeInstanceLock(Platform& platform);
+    static std::string InstanceLockName(const std::string& modulePath);
+    bool OnInitDialog();
+
+    // ---- data exchange ----
+    bool UpdateData(bool bSaveAndValidate);
+
+    // ---- window messages ----
+    void OnTimer();
+    void OnCommand(int id);
+    void OnContextMenu();
+    void OnTrayNotify(int mouseMessage);
+    void OnPowerBroadcast(int event);
+    void OnSysCommand(int id);
+    void OnMove();
+    void OnLButtonDblClk();
+    void OnClose();
+    void OnDestroy();
+    void OnDropFiles(const std::vector<std::string>& paths);
+
+    // ---- display ----
+    void RefreshDisplay();
+    void ApplyAutoExtend();
+    void SetAllCaptions();
+    void UpdateCountdownCaption();
+    void UpdateAutoExtendCaption();
+    void UpdateLinkCaption();
+    void UpdateStartupCaption();
+    void UpdateSetCaption(bool oneTime);
+    Rgb IndicatorColor();
+
+    // ---- countdown commands ----
+    void OnCountdownRadio();
+    void OnCountdown30m();
+    void OnCountdown1h();
+    void OnCountdown1h30m();
+    void OnSetTimeRadio();
+    void OnSetToNow();
+    void OnResetSetTime();
+    void OnHourEditFocus();
+    void OnMinuteEditFocus();
+    void OnMinuteSpinDelta(int pos, int delta);
+    void OnSet(bool bConfirmNow);
+    void OnPlus30m();
+    void OnAutoExtendOn();
+    void OnAutoExtendOff();
+    bool CheckTimeEdits();
+
+    // ---- power-off ----
+    void PowerOff();
+    void OnShutdownMode();
+    void OnHibernateMode();
+
+    // ---- window ----
+    void OnSpecifyTime();
+    void OnQuit();
+    Point CentredPosition();
+
+    // ---- tray ----
+    std::string TrayTip();
+    int TrayIconId() const;
+    int ChooseTrayPopup(bool rightButton);
+    std::vector<MenuItem> TrayPopupItems(int popup);
+    std::vector<MenuItem> ContextMenuItems(int control);
+
+    // ---- tick helpers ----
+    void WaitMilliseconds(int ms);
+
+    // ---- link engine and start-up (filled in by the link engine) ----
+    void LoadTimedList();
+    bool RunTimedStepping(Time now);  // true when a launch failed
+    void RunStartupSequence();
+    void RunLinkList();
+    void RunLinkListAsLaunch();
+    bool ListHasQuit();
+    std::string ResolveShortcut(const std::string& shortcutPath);
+    void CloseProgramsNamed(const std::string& exeName);
+    void OnLinkButton();
+    void OnCheckStartup();
+    void OnLinkCommand(int id);  // commands of the link engine and registration
+
+    // ---- helpers ----
+    std::string BaseName();
+    std::string SettingsPath() const;
+    std::string DataPath(const char* name) const;
+    LocalTime Local(Time t) { return m_platform.ToLocal(t); }
+    void SendToTray();
+    void ReportSettingsOpenFailed();
+    bool SettingsWrite(std::initializer_list<SettingsFile::Field> fields);
+    void HoldTimedTables(bool hold);
+
+    Platform& m_platform;
+    View& m_view;
+
+    // ---- tray icon bookkeeping ----
+    bool TryAddTrayIcon();
+    void RefreshTrayIcon();
+    bool m_bTrayIconAdded = false;
+    int m_nTrayAddAttempts = 0;
+    int m_nTrayTicks = 0;
+
+private:
+    bool LoadSettings();
+    void DetectStartupMode();
+};
+
+// Minutes of day difference a - b taken round the clock (0..1439).
+int MinutesAround(int a, int b);
+
+}  // namespace kal

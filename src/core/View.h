@@ -1,0 +1,70 @@
+// The window toolkit as the program's logic sees it: the main window's
+// controls by id, the window itself, the tray icon, menus, message boxes,
+// the modal dialogs and the keyboard modifiers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Types.h"
+
+namespace kal {
+
+struct MenuItem {
+    int id = 0;
+    std::string text;
+};
+
+class View {
+public:
+    virtual ~View() = default;
+
+    // ---- controls ----
+    virtual std::string GetItemText(int id) = 0;
+    virtual void SetItemText(int id, const std::string& text) = 0;  // no repaint when unchanged
+    virtual int GetRadioIndex() = 0;          // group 1001/1005: 0, 1, or -1 for none
+    virtual void SetRadioIndex(int index) = 0;
+    virtual bool GetCheck(int id) = 0;
+    virtual void SetCheck(int id, bool checked) = 0;
+    virtual void SetSpinRange(int id, int lo, int hi) = 0;
+    virtual void SetIndicatorColor(Rgb colour) = 0;   // line 1014; no repaint when unchanged
+    virtual Rgb ButtonFaceColor() = 0;
+    virtual Rect ControlScreenRect(int id) = 0;
+
+    // ---- the main window ----
+    virtual void SetCaption(const std::string& text) = 0;
+    // Returns whether the window was visible before the call.
+    virtual bool ShowWindow(int nShowCmd) = 0;
+    virtual bool IsMinimized() = 0;
+    virtual Point WindowPos() = 0;                            // top-left of the frame
+    virtual void MoveWindow(int x, int y, int width, int height) = 0;  // outer size
+    virtual Rect DesktopRect() = 0;
+    virtual void SetForeground() = 0;
+    virtual void AcceptDropFiles() = 0;
+    virtual void StartTimer(int ms) = 0;  // timer 1: ticks reach OnTimer
+    virtual void StopTimer() = 0;
+    virtual void EndDialog() = 0;          // ends the main window's run
+    virtual void PostQuit(int code) = 0;
+
+    // ---- tray icon (each request may be refused, as a shell may) ----
+    virtual bool TrayAdd(int iconId, const std::string& tip) = 0;
+    virtual bool TrayModify(int iconId, const std::string& tip) = 0;
+    virtual bool TrayDelete() = 0;
+
+    // ---- menus and messages ----
+    virtual Point CursorPos() = 0;
+    // Opens a popup menu at `at`; returns the chosen command id, 0 when none.
+    virtual int TrackPopupMenu(const std::vector<MenuItem>& items, Point at) = 0;
+    virtual int MessageBox(const std::string& text, unsigned flags) = 0;
+
+    // ---- modal dialogs (each runs a nested loop in which ticks go on) ----
+    virtual int DoContinueDlg(const std::string& caption) = 0;  // IDYES, IDNO, or IDCANCEL on Escape
+    virtual int DoQuitDlg(const std::string& caption) = 0;      // IDOK or IDCANCEL
+    virtual void DoAboutDlg() = 0;
+
+    // ---- keyboard ----
+    virtual bool IsCtrlDown() = 0;
+    virtual bool IsShiftDown() = 0;
+};
+
+}  // namespace kal

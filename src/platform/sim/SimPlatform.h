@@ -1,0 +1,108 @@
+// A simulated machine for tests: a virtual clock that only moves when told
+// to (or when the program sleeps), a fixed time zone, scripted processes and
+// windows, and a record of every launch, input event and power request.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+
+namespace kal {
+
+class SimPlatform : public Platform {
+public:
+    SimPlatform();
+
+    // ---- test controls ----
+    std::int64_t nowMs = 0;            // virtual wall clock, ms since 1970
+    std::uint64_t uptimeMs = 0;        // virtual time since boot
+    int utcOffsetSeconds = 9 * 3600;   // fixed zone, no daylight saving
+    void SetLocalTime(int year, int month, int day, int hour, int minute, int second);
+    void Advance(std::int64_t ms) { nowMs += ms; uptimeMs += static_cast<std::uint64_t>(ms); }
+    // Called (with the ms slept) whenever the program sleeps or waits: tests use it
+    // to let things happen "meanwhile".
+    std::function<void(std::int64_t)> onSleep;
+
+    std::string modulePath = "/opt/kal/Kalvoreth";
+    std::map<std::string, int> lockHolders;  // names held by "other processes"
+    std::vector<std::string> locksTaken;
+    std::string desktopFolder = "/sim/Desktop";
+    std::string startupFolder = "/sim/autostart";
+    std::map<std::string, std::string> shortcutTargets;  // shortcut path -> target
+
+    struct Launch {
+        std::string target;
+        int showCmd;
+    };
+    std::vector<Launch> launches;
+    std::map<std::string, bool> openResults;          // target -> success (default true)
+    std::map<std::string, std::string> executables;   // target -> program file name
+    std::vector<ProcessInfo> processes;
+    std::vector<WindowInfo> windows;
+    std::vector<std::uint64_t> closeRequests;
+    std::function<void(std::uint64_t)> onCloseRequest;
+
+    enum class InputKind { Move, LeftDown, LeftUp, Wheel };
+    struct Input {
+        InputKind kind;
+        int a = 0;
+        int b = 0;
+        std::int64_t atMs = 0;
+    };
+    std::vector<Input> inputs;
+
+    int shutdownRequests = 0;
+    int privilegeRequests = 0;
+    int hibernations = 0;
+    bool hibernateSucceeds = true;
+    std::function<void()> onHibernate;  // runs "during" the hibernation
+    std::function<void(int)> powerHandler;
+    int beeps = 0;
+
+    // ---- Platform ----
+    Time Now() override { return nowMs >= 0 ? nowMs / 1000 : -((-nowMs + 999) / 1000); }
+    std::uint64_t UptimeMs() override { return uptimeMs; }
+    LocalTime ToLocal(Time t) override;
+    Time FromLocal(const LocalTime& lt) override;
+    void Sleep(int ms) override;
+    void WaitUntil(Time t) override;
+
+    std::string ModulePath() override { return modulePath; }
+    bool AcquireInstanceLock(const std::string& name) override;
+
+    std::string DesktopFolder() override { return desktopFolder; }
+    std::string StartupFolder() override { return startupFolder; }
+    char PathSeparator() override { return '/'; }
+    std::string ShortcutSuffix() override { return ".desktop"; }
+    std::string ResolveShortcutTarget(const std::string& shortcutPath) override;
+
+    bool FileExists(const std::string& path) override;
+    CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override;
+    DeleteResult DeleteFile(const std::string& path) override;
+
+    bool ShellOpen(const std::string& target, int nShowCmd) override;
+    std::string FindExecutable(const std::string& target) override;
+
+    std::vector<ProcessInfo> Processes() override { return processes; }
+    std::vector<WindowInfo> TopLevelWindows() override { return windows; }
+    void RequestWindowClose(std::uint64_t window) override;
+    std::string ProcessExeName(int pid) override;
+
+    void MouseMoveAbsolute(int x65536, int y65536) override { inputs.push_back({InputKind::Move, x65536, y65536, nowMs}); }
+    void MouseLeftDown() override { inputs.push_back({InputKind::LeftDown, 0, 0, nowMs}); }
+    void MouseLeftUp() override { inputs.push_back({InputKind::LeftUp, 0, 0, nowMs}); }
+    void MouseWheel(int delta) override { inputs.push_back({InputKind::Wheel, delta, 0, nowMs}); }
+
+    void EnableShutdownPrivilege() override { ++privilegeRequests; }
+    void RequestShutdown() override { ++shutdownRequests; }
+    bool Hibernate() override;
+    void SetPowerEventHandler(std::function<void(int)> handler) override { powerHandler = std::move(handler); }
+
+    void Beep() override { ++beeps; }
+};
+
+}  // namespace kal

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The real program on a real X server: one instance per program file.
+#
+#   instances.sh PROGRAM MAKE_SETTINGS
+#
+# 1. A copy of PROGRAM starts from a fresh folder and shows its window, titled
+#    with its base name.
+# 2. A second start of the same file ends at once with status 0 and adds no
+#    window.
+# 3. A copy under another file name runs beside it, with its own title.
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+    echo "usage: $0 PROGRAM MAKE_SETTINGS" >&2
+    exit 2
+fi
+program=$1
+make_settings=$2
+
+if [[ -z ${DISPLAY:-} ]]; then
+    echo "SKIP: no DISPLAY"
+    exit 77
+fi
+if ! xdpyinfo >/dev/null 2>&1; then
+    echo "FAIL: DISPLAY=$DISPLAY does not answer" >&2
+    exit 1
+fi
+
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+work=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-e2e.XXXXXX")
+pids=()
+
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf -- "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Keep the user's own folders out of it: start-up registration, lock files.
+mkdir -p "$work/app" "$work/config" "$work/data" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
+
+app=$work/app
+first=kalvoreth
+second=kalvoreth-copy
+cp -- "$program" "$app/$first"
+cp -- "$program" "$app/$second"
+bash "$make_settings" "$app"
+: >"$app/link_path.txt"
+cd -- "$app"
+
+running() {
+    local stat
+    stat=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ $stat != Z* ]]
+}
+
+# The ids of the visible windows whose title is exactly $1.
+windows_named() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] && echo "$id"
+    done
+    return 0
+}
+
+# Waits up to 20 s for a visible window titled $1 and prints its id.
+await_window() {
+    local i ids
+    for ((i = 0; i < 200; i++)); do
+        ids=$(windows_named "$1")
+        if [[ -n $ids ]]; then
+            echo "$ids"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+count_windows() {
+    windows_named "$1" | wc -l
+}
+
+# 1. The first start shows one window titled with the base name.
+./"$first" &
+pids+=("$!")
+first_pid=$!
+window=$(await_window "$first") || fail "no window titled '$first' within 20 s"
+running "$first_pid" || fail "the first start ended"
+[[ $(count_windows "$first") -eq 1 ]] || fail "more than one window titled '$first'"
+
+# 2. A second start of the same file ends at once, successfully, without a window.
+status=0
+start=$(date +%s%N)
+timeout 10 ./"$first" || status=$?
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+[[ $status -eq 0 ]] || fail "the second start exited with status $status"
+[[ $elapsed_ms -lt 3000 ]] || fail "the second start took ${elapsed_ms} ms to end"
+running "$first_pid" || fail "the first copy ended when the second started"
+[[ $(count_windows "$first") -eq 1 ]] || fail "a second window titled '$first' appeared"
+[[ $(windows_named "$first") == "$window" ]] || fail "the first window was replaced"
+
+# 3. A copy under another file name runs side by side with its own title.
+./"$second" &
+pids+=("$!")
+second_pid=$!
+await_window "$second" >/dev/null || fail "no window titled '$second' within 20 s"
+running "$second_pid" || fail "the copy under another name ended"
+running "$first_pid" || fail "the first copy ended when the renamed copy started"
+[[ $(count_windows "$first") -eq 1 && $(count_windows "$second") -eq 1 ]] ||
+    fail "expected one window each for '$first' and '$second'"
+
+echo "PASS: one instance per program file (second start ended in ${elapsed_ms} ms)"
