@@ -91,6 +91,11 @@ void CKalvorethDlg::OnCommand(int id) {
     case ID_SPECIFY_TIME: OnSpecifyTime(); break;
     case ID_QUIT: OnQuit(); break;
     case ID_ABOUT: OnSysCommand(ID_ABOUT); break;
+    case ID_LAUNCH: OnLaunch(); break;
+    case ID_LAUNCH_MENU: OnLaunchMenu(); break;
+    case ID_TOGGLE_TIMED_LAUNCH: OnToggleTimedLaunch(); break;
+    case ID_STARTUP_LINK_OFF: OnStartupLinkOff(); break;
+    case ID_STARTUP_LINK_ON: OnStartupLinkOn(); break;
     default: OnLinkCommand(id); break;
     }
 }

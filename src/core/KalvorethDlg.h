@@ -9,6 +9,7 @@
 
 #include "Platform.h"
 #include "SettingsFile.h"
+#include "TimedList.h"
 #include "Types.h"
 #include "View.h"
 
@@ -22,12 +23,6 @@ enum StartupMode : int {
 };
 
 // The timed list: one record per timed line of the list file.
-struct TimedEntry {
-    int seconds = 0;       // seconds of day
-    int space = 0;         // 1: time written after a space, 0: after '_'
-    int wmax = 0;          // inside a WMAX..WDEF block
-    std::string line;      // the whole stored line
-};
 struct TimedTables {
     std::vector<TimedEntry> entries;
 };
@@ -189,18 +184,38 @@ public:
     // ---- tick helpers ----
     void WaitMilliseconds(int ms);
 
-    // ---- link engine and start-up (filled in by the link engine) ----
+    // ---- timed list and line tests ----
     void LoadTimedList();
-    bool RunTimedStepping(Time now);  // true when a launch failed
-    void RunStartupSequence();
+    bool GetCurrentTimedEntry(std::string& text);  // true when the entry may run now
+    bool IsWheelLine(const std::string& text, bool bRaw, bool bBare) const;
+    int GetWheelNotches(const std::string& text) const;
+    bool ListHasQuit();
+
+    // ---- launching and running programs ----
+    int LaunchEntry(const std::string& path, int nShowCmd);  // 0 opened, 1 failed, 2 launch again
+    void CloseProgramsNamed(const std::string& exeName);
+    std::uint64_t FindProcessMainWindow(int pid);
+    int CountCloseTargetWindows();
+
+    // ---- the list run and its commands ----
     void RunLinkList();
     void RunLinkListAsLaunch();
-    bool ListHasQuit();
-    std::string ResolveShortcut(const std::string& shortcutPath);
-    void CloseProgramsNamed(const std::string& exeName);
     void OnLinkButton();
+    void OnLaunch();
+    void OnLaunchMenu();
+    void OnToggleTimedLaunch();
+    void OnStartupLinkOff();
+    void OnStartupLinkOn();
+    void SetTimedLaunchState(int state);
+
+    // ---- start-up sequence and timed stepping (filled in with the start-up sequence) ----
+    bool RunTimedStepping(Time now);  // true when a launch failed
+    void RunStartupSequence();
+
+    // ---- registration and list-file commands (filled in with their commands) ----
+    std::string ResolveShortcut(const std::string& shortcutPath);
     void OnCheckStartup();
-    void OnLinkCommand(int id);  // commands of the link engine and registration
+    void OnLinkCommand(int id);
 
     // ---- helpers ----
     std::string BaseName();

@@ -1,52 +1,70 @@
-// The link engine's entry points that the window and the tick call.
-// The list run, the timed list and the start-up sequence come with the link engine;
-// until then these keep the program's behaviour of an empty list.
+// The timed list as the window holds it, and the line tests the tick, the
+// timed launches and the start-up sequence share.
+#include "FileBytes.h"
 #include "KalvorethDlg.h"
+#include "LinkFormat.h"
 
 namespace kal {
 
-void CKalvorethDlg::LoadTimedList() {}
+void CKalvorethDlg::LoadTimedList() {
+    if (m_nTimedLaunchState == 2 || !m_pTimedTables) return;
+    std::string data;
+    if (!ReadFileBytes(DataPath(linkfmt::kFileName), data)) return;
+    m_timeNow = m_platform.Now();
+    m_bWmaxPosGiven = 0;
 
-bool CKalvorethDlg::RunTimedStepping(Time) { return false; }
-
-void CKalvorethDlg::RunStartupSequence() {
-    m_bSequenceReady = 0;
-    m_bStartupPending = 0;
-    m_bStartupRunning = 1;
-    LoadTimedList();
-    if (!m_bResumed) {
-        if (m_nStartupMode == STARTUP_MODE_RUN || m_nStartupMode == STARTUP_MODE_NO_RUN) {
-            m_bSwitchRunPending = 0;
-            if (m_bLinkMode) OnSet(true);
-        } else if (m_nStartupMode == STARTUP_MODE_WAIT_SWITCH) {
-            SendToTray();
-        }
-    } else {
-        m_bResumeRun = 0;
-        m_bResumed = 0;
+    TimedLoad load;
+    load.waits = {m_nWaitStartupSec, m_nWaitStartupSleep, m_nWaitResumeSec, m_nWaitResumeSleep, m_nWaitNormalSec};
+    load.closeTarget = m_szCloseTarget;
+    LoadTimed(data, Local(m_timeNow).SecondOfDay(),
+              WheelWaits::FromSettings(m_nWaitStartupSetting, m_nWaitResumeSetting, m_nWaitNormalSetting), load);
+    if (load.overLimit) {
+        // The previous list stays as it was.
+        m_view.MessageBox(linkfmt::kTooManyLines, MB_OK | MB_SETFOREGROUND);
+        return;
     }
-    m_bSequenceReady = 1;
-    m_bStartupRunning = 0;
+    m_nWaitStartupSec = load.waits.startupSec;
+    m_nWaitStartupSleep = load.waits.startupSleep;
+    m_nWaitResumeSec = load.waits.resumeSec;
+    m_nWaitResumeSleep = load.waits.resumeSleep;
+    m_nWaitNormalSec = load.waits.normalSec;
+    m_bWmaxPosGiven = load.wmaxPosGiven ? 1 : 0;
+    if (load.wmaxPosGiven) m_ptWmaxPos = load.wmaxPos;
+    m_szCloseTarget = std::move(load.closeTarget);
+    m_pTimedTables->entries = std::move(load.entries);
+    m_nTimedCount = static_cast<int>(m_pTimedTables->entries.size());
+    m_nTimedIndex = 0;
 }
 
-void CKalvorethDlg::RunLinkList() { m_bSwitchRunPending = 0; }
-
-void CKalvorethDlg::RunLinkListAsLaunch() {}
-
-bool CKalvorethDlg::ListHasQuit() { return false; }
-
-std::string CKalvorethDlg::ResolveShortcut(const std::string& shortcutPath) {
-    return m_platform.ResolveShortcutTarget(shortcutPath);
+bool CKalvorethDlg::GetCurrentTimedEntry(std::string& text) {
+    const TimedEntry& e = m_pTimedTables->entries.at(static_cast<std::size_t>(m_nTimedIndex));
+    text = e.line.substr(0, e.line.size() - 9);
+    if (m_nTimedLaunchState == 0 || e.space || !m_bStartupRegistered || !m_bAfterSwitchTime) return true;
+    if (!m_bStartupWait) return false;
+    return Local(m_timeNow).MinuteOfDay() > m_nSwitchHour * 60 + m_nSwitchMinute;
 }
 
-void CKalvorethDlg::CloseProgramsNamed(const std::string&) {}
+bool CKalvorethDlg::IsWheelLine(const std::string& text, bool bRaw, bool bBare) const {
+    return linkfmt::IsWheelLine(text, bRaw, bBare);
+}
 
-void CKalvorethDlg::OnLinkButton() {}
+int CKalvorethDlg::GetWheelNotches(const std::string& text) const { return linkfmt::GetWheelNotches(text); }
 
-void CKalvorethDlg::OnCheckStartup() {}
-
-void CKalvorethDlg::OnLinkCommand(int) {}
-
-void CKalvorethDlg::OnDropFiles(const std::vector<std::string>&) {}
+bool CKalvorethDlg::ListHasQuit() {
+    std::string data;
+    if (!ReadFileBytes(DataPath(linkfmt::kFileName), data)) {
+        m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
+        return false;
+    }
+    bool over = false;
+    const auto lines = linkfmt::SplitLinesLf(data, over);
+    if (over) {
+        m_view.MessageBox(linkfmt::kTooManyLines, MB_OK | MB_SETFOREGROUND);
+        return false;
+    }
+    for (const auto& l : lines)
+        if (l.size() >= 5 && l.compare(l.size() - 5, 5, " QUIT") == 0) return true;
+    return false;
+}
 
 }  // namespace kal

@@ -169,8 +169,9 @@ TEST_F(TickTest, SwitchTimeRunFiresOnceInLaunchModeAndShowsTheWindow) {
     view.checks[IDC_STARTUP] = true;
     Tick();
     dlg->m_bArmed = 1;
-    TickUntil(12, 0, 1);
+    TickUntil(12, 1, 0);  // the run itself waits a few seconds
     EXPECT_EQ(dlg->m_bSwitchRunPending, 0);
+    EXPECT_EQ(sim.inputs.size(), 1u);  // one run: its final wheel event
     EXPECT_EQ(dlg->m_bArmed, 0);  // LAUNCH mode: the window comes back
 }
 

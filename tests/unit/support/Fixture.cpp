@@ -41,6 +41,7 @@ std::string SettingsBytes(const std::map<int, std::int32_t>& fields) {
 ProgramTest::ProgramTest() {
     dlg = std::make_unique<CKalvorethDlg>(sim, view);
     dlg->m_strDataDir = dir.path();
+    dir.Write("link_path.txt", "");
 }
 
 void ProgramTest::WriteSettings(const std::map<int, std::int32_t>& fields) {

@@ -1,0 +1,199 @@
+#include "LinkFormat.h"
+
+namespace kal::linkfmt {
+
+bool IsDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!IsDigit(c)) return false;
+    return true;
+}
+
+int DigitsValue(std::string_view s) {
+    int v = 0;
+    for (char c : s) {
+        if (v < 100000000) v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+std::vector<std::string> SplitLinesLf(std::string_view data, bool& over) {
+    std::vector<std::string> lines(1);
+    over = false;
+    for (char c : data) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            if (static_cast<int>(lines.size()) == kMaxLines) {
+                over = true;
+                return lines;
+            }
+            lines.emplace_back();
+            continue;
+        }
+        lines.back() += c;
+    }
+    return lines;
+}
+
+std::vector<std::string_view> SplitLinesForTimed(std::string_view data, bool& over) {
+    std::vector<std::string_view> lines;
+    over = false;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    const std::size_t n = data.size();
+    while (i < n) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        if (static_cast<int>(lines.size()) == kMaxLines) {
+            over = true;
+            return lines;
+        }
+        lines.push_back(data.substr(start, i - start));
+        i += (c == '\r' && i + 1 < n && data[i + 1] == '\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < n || lines.empty()) {
+        if (static_cast<int>(lines.size()) == kMaxLines) {
+            over = true;
+            return lines;
+        }
+        lines.push_back(data.substr(start));
+    }
+    return lines;
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+    std::string out;
+    std::size_t size = 0;
+    for (const auto& l : lines) size += l.size() + 2;
+    out.reserve(size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += "\r\n";
+        out += lines[i];
+    }
+    return out;
+}
+
+bool HasTimeShape(std::string_view line) {
+    const std::size_t n = line.size();
+    if (n < 9) return false;
+    const std::string_view t = line.substr(n - 9);
+    return (t[0] == ' ' || t[0] == '_') && IsDigit(t[1]) && IsDigit(t[2]) && t[3] == ':' && IsDigit(t[4]) &&
+           IsDigit(t[5]) && t[6] == ':' && IsDigit(t[7]) && IsDigit(t[8]);
+}
+
+int TimeSuffixSeconds(std::string_view line) {
+    if (!HasTimeShape(line)) return -1;
+    const std::string_view t = line.substr(line.size() - 8);
+    const int h = (t[0] - '0') * 10 + (t[1] - '0');
+    const int m = (t[3] - '0') * 10 + (t[4] - '0');
+    const int s = (t[6] - '0') * 10 + (t[7] - '0');
+    if (h > 23 || m > 59 || s > 59) return -1;
+    return h * 3600 + m * 60 + s;
+}
+
+bool IsWaitPair(std::string_view s, char letter) {
+    if (s.size() != 4 && s.size() != 8) return false;
+    if (s[0] != letter || !IsDigits(s.substr(1, 3))) return false;
+    return s.size() == 4 || (s[4] == ' ' && IsDigits(s.substr(5, 3)));
+}
+
+bool IsNormalWait(std::string_view s) { return s.size() == 4 && s[0] == 'C' && IsDigits(s.substr(1)); }
+
+bool IsWmax(std::string_view s, bool* withPosition) {
+    const bool plain = s == "WMAX";
+    const bool pos = s.size() == 12 && s.substr(0, 5) == "WMAX " && IsDigits(s.substr(5, 3)) && s[8] == ' ' &&
+                     IsDigits(s.substr(9, 3));
+    if (withPosition) *withPosition = pos;
+    return plain || pos;
+}
+
+bool IsWheelLine(std::string_view text, bool raw, bool bare) {
+    if (!raw) {
+        std::size_t i = 0;
+        while (i < text.size() && (IsPrefixChar(text[i]) || text[i] == '+')) ++i;
+        text.remove_prefix(i);
+    }
+    const std::size_t want = (raw && !bare) ? 14 : 5;
+    if (text.size() != want) return false;
+    return text[0] == 'W' && IsDigits(text.substr(1, 3)) && (text[4] == 'd' || text[4] == 'u');
+}
+
+int GetWheelNotches(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (IsPrefixChar(text[i]) || text[i] == '+')) ++i;
+    text.remove_prefix(i);
+    if (text.size() < 5) return 0;
+    const int n = DigitsValue(text.substr(1, 3));
+    return text[4] == 'd' ? -n : n;
+}
+
+namespace {
+
+// The run mark given by the prefix characters just before the content.
+int MarkFromPrefix(std::string_view prefix, bool disabledByPlus) {
+    if (!prefix.empty() && prefix.back() == '*') return RUNMARK_RUN_ADVANCE;
+    if (disabledByPlus) return RUNMARK_DISABLED;
+    if (prefix.empty()) return RUNMARK_RUN;
+    if (prefix.back() == '-') return RUNMARK_SKIP_ADVANCE;
+    std::size_t slashes = 0;
+    while (slashes < prefix.size() && prefix[prefix.size() - 1 - slashes] == '/') ++slashes;
+    return slashes == 2 ? RUNMARK_DISABLED : RUNMARK_SKIP_ADVANCE;
+}
+
+}  // namespace
+
+RunLine ParseRunLine(std::string raw, bool& block) {
+    RunLine line;
+    std::string prefix;
+    bool disabledByPlus = false;
+    std::size_t i = 0;
+    for (; i < raw.size(); ++i) {
+        const char b = raw[i];
+        if (b == '+' && !line.repeat) {
+            line.repeat = true;
+            disabledByPlus = !prefix.empty();
+            continue;
+        }
+        if (!IsPrefixChar(b)) break;
+        prefix += b;
+    }
+    if (i < raw.size()) {
+        line.hasContent = true;
+        line.content = raw.substr(i);
+        line.runMark = MarkFromPrefix(prefix, disabledByPlus);
+    }
+    line.timed = IsTimed(raw);
+    if (IsWmax(line.content)) block = true;
+    else if (IsWdef(line.content)) block = false;
+    line.block = block;
+    line.raw = std::move(raw);
+    return line;
+}
+
+std::string AdvanceSchedule(const RunLine& line) {
+    std::string s = line.raw;
+    const bool marker = !s.empty() && s[0] == '+';
+    // The last prefix character before the content (a misplaced '+' is passed over).
+    std::size_t q = std::string::npos;
+    bool plusSeen = marker;
+    for (std::size_t i = marker ? 1 : 0; i < s.size(); ++i) {
+        if (IsPrefixChar(s[i])) q = i;
+        else if (s[i] == '+' && !plusSeen) plusSeen = true;
+        else break;
+    }
+    if (q == std::string::npos) return s;
+    if (!marker) {
+        s.erase(q, 1);
+    } else {
+        const char c = s[q];
+        s.erase(q, 1);
+        s.insert(1, 1, c);
+    }
+    return s;
+}
+
+}  // namespace kal::linkfmt

@@ -1,0 +1,81 @@
+// The grammar of link_path.txt, in one place: line splitting, the repeat
+// marker and prefixes with their run marks, the time, wait and quit
+// suffixes, the keyword forms, wheel lines, and advancing a schedule.
+// Every reader and writer of the list uses these.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kal::linkfmt {
+
+enum RunMark : int {
+    RUNMARK_NONE = -1,
+    RUNMARK_RUN_ADVANCE = 0,
+    RUNMARK_RUN = 1,
+    RUNMARK_SKIP_ADVANCE = 2,
+    RUNMARK_DISABLED = 3,
+};
+
+inline constexpr int kMaxLines = 15000;
+inline constexpr int kMaxLaunches = 100;
+inline constexpr const char* kFileName = "link_path.txt";
+inline constexpr const char* kOpenFailed = "link_path.txtが開けません";
+inline constexpr const char* kTooManyLines = "パスの書き込み上限を超えました";
+
+inline bool IsPrefixChar(char c) { return c == '*' || c == '/' || c == '-'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigits(std::string_view s);   // non-empty, ASCII digits only
+int DigitsValue(std::string_view s);  // value of a run of digits (saturating)
+
+// ---- lines ----
+// Lines as the list run, the rewrite and the quit check see them: an LF ends a
+// line, CR bytes are dropped, the end of the data ends the last line (which may
+// be empty). `over` is set when there are more than kMaxLines lines.
+std::vector<std::string> SplitLinesLf(std::string_view data, bool& over);
+// Lines as the timed-list loader sees them: CR LF, LF or CR ends a line; the end
+// of the data ends the last line. `over` is set when data remains after kMaxLines lines.
+std::vector<std::string_view> SplitLinesForTimed(std::string_view data, bool& over);
+// Joins lines with CR LF between them and none after the last.
+std::string JoinCrLf(const std::vector<std::string>& lines);
+
+// ---- suffixes ----
+// The last 9 bytes have the shape of a time: separator (space or '_'), then
+// digits and colons in the places of hh:mm:ss. Values are not tested.
+bool HasTimeShape(std::string_view line);
+// Seconds of day of a valid time suffix, or -1 when the line is not timed.
+int TimeSuffixSeconds(std::string_view line);
+inline bool IsTimed(std::string_view line) { return TimeSuffixSeconds(line) >= 0; }
+
+// ---- keyword forms (on the text they apply to) ----
+bool IsWaitPair(std::string_view s, char letter);    // "S012" or "S012 034" (letter S or H)
+bool IsNormalWait(std::string_view s);               // "C012"
+bool IsWmax(std::string_view s, bool* withPosition = nullptr);  // "WMAX" or "WMAX 500 500"
+inline bool IsWdef(std::string_view s) { return s == "WDEF"; }
+inline bool IsCloseLine(std::string_view s) { return s.substr(0, 6) == "CLOSE "; }
+
+// Wheel lines: W ddd d|u. Leading prefix characters and '+' are skipped unless
+// `raw`; the rest must be 14 bytes (with its time) when raw and not bare, else 5.
+bool IsWheelLine(std::string_view text, bool raw, bool bare);
+int GetWheelNotches(std::string_view text);  // negative downwards
+
+// ---- one line of the run ----
+struct RunLine {
+    std::string raw;          // the line as read, CR dropped
+    std::string content;      // without repeat marker and prefix
+    bool hasContent = false;
+    bool repeat = false;
+    int runMark = RUNMARK_NONE;
+    bool timed = false;
+    bool block = false;       // maximise-block state after this line
+};
+// Parses one line; `block` carries the maximise-block state from line to line.
+RunLine ParseRunLine(std::string raw, bool& block);
+
+// The line with its schedule advanced (marks 0 and 2 of untimed lines only):
+// without repeat marker the last prefix character goes, with it that character
+// moves to the front of the prefix.
+std::string AdvanceSchedule(const RunLine& line);
+
+}  // namespace kal::linkfmt
