@@ -1,0 +1,120 @@
+// The list grammar: run marks, advancing schedules, suffixes, keyword and
+// wheel forms, line splitting.
+#include <gtest/gtest.h>
+
+#include "LinkFormat.h"
+#include "LinkRun.h"
+
+namespace kal::linkfmt {
+namespace {
+
+RunLine Parse(const std::string& s) {
+    bool block = false;
+    return ParseRunLine(s, block);
+}
+
+TEST(LinkFormat, RunMarksAndAdvancing) {
+    struct Case {
+        const char* line;
+        int mark;
+        const char* content;
+        const char* advanced;  // after a run (marks 0 and 2 only)
+    };
+    const Case cases[] = {
+        {"app.exe", RUNMARK_RUN, "app.exe", "app.exe"},
+        {"-app.exe", RUNMARK_SKIP_ADVANCE, "app.exe", "app.exe"},
+        {"*app.exe", RUNMARK_RUN_ADVANCE, "app.exe", "app.exe"},
+        {"*-app.exe", RUNMARK_SKIP_ADVANCE, "app.exe", "*app.exe"},
+        {"-*app.exe", RUNMARK_RUN_ADVANCE, "app.exe", "-app.exe"},
+        {"/app.exe", RUNMARK_SKIP_ADVANCE, "app.exe", "app.exe"},
+        {"//app.exe", RUNMARK_DISABLED, "app.exe", "//app.exe"},
+        {"///app.exe", RUNMARK_SKIP_ADVANCE, "app.exe", "//app.exe"},
+        {"-//app.exe", RUNMARK_DISABLED, "app.exe", "-//app.exe"},
+        {"*/app.exe", RUNMARK_SKIP_ADVANCE, "app.exe", "*app.exe"},
+        {"//*page.html", RUNMARK_RUN_ADVANCE, "page.html", "//page.html"},
+        {"//-page.html", RUNMARK_SKIP_ADVANCE, "page.html", "//page.html"},
+        {"+app.exe", RUNMARK_RUN, "app.exe", "+app.exe"},
+        {"++app.exe", RUNMARK_RUN, "+app.exe", "++app.exe"},
+        {"+-*tool.exe", RUNMARK_RUN_ADVANCE, "tool.exe", "+*-tool.exe"},
+        {"+*-tool.exe", RUNMARK_SKIP_ADVANCE, "tool.exe", "+-*tool.exe"},
+        {"+-tool.exe", RUNMARK_SKIP_ADVANCE, "tool.exe", "+-tool.exe"},
+        {"-+tool.exe", RUNMARK_DISABLED, "tool.exe", "-+tool.exe"},
+        {"-+*tool.exe", RUNMARK_RUN_ADVANCE, "tool.exe", "-+tool.exe"},
+    };
+    for (const Case& c : cases) {
+        const RunLine l = Parse(c.line);
+        EXPECT_EQ(l.runMark, c.mark) << c.line;
+        EXPECT_EQ(l.content, c.content) << c.line;
+        const bool advances = l.runMark == RUNMARK_RUN_ADVANCE || l.runMark == RUNMARK_SKIP_ADVANCE;
+        EXPECT_EQ(advances ? AdvanceSchedule(l) : l.raw, c.advanced) << c.line;
+    }
+    for (const char* blank : {"", "--", "*/"}) {
+        EXPECT_FALSE(Parse(blank).hasContent);
+        EXPECT_EQ(Parse(blank).runMark, RUNMARK_NONE);
+    }
+}
+
+TEST(LinkFormat, RepeatMarkerCyclesAThreeCharacterSchedule) {
+    std::string line = "+-/*x";
+    std::vector<int> marks;
+    for (int run = 0; run < 6; ++run) {
+        const RunLine l = Parse(line);
+        marks.push_back(l.runMark);
+        line = AdvanceSchedule(l);
+    }
+    EXPECT_EQ(marks, (std::vector<int>{0, 2, 2, 0, 2, 2}));
+    EXPECT_EQ(line, "+-/*x");
+}
+
+TEST(LinkFormat, TimeSuffixes) {
+    EXPECT_EQ(TimeSuffixSeconds("app.exe 12:00:00"), 43200);
+    EXPECT_EQ(TimeSuffixSeconds("app.exe_12:00:00"), 43200);
+    EXPECT_EQ(TimeSuffixSeconds("//app.exe 23:59:59"), 86399);
+    EXPECT_EQ(TimeSuffixSeconds(" 00:00:00"), 0);
+    for (const char* untimed : {"app.exe 24:00:00", "app.exe 12:60:00", "app.exe 7:00:00", "app.exe-12:00:00", "12:00:00"})
+        EXPECT_EQ(TimeSuffixSeconds(untimed), -1) << untimed;
+    EXPECT_TRUE(HasTimeShape("CLOSE b.exe 25:00:00"));
+    EXPECT_TRUE(Parse("e.txt 12:00:00").timed);
+}
+
+TEST(LinkFormat, KeywordAndWheelForms) {
+    EXPECT_TRUE(IsWaitPair("S010 020", 'S'));
+    EXPECT_TRUE(IsWaitPair("S010", 'S'));
+    EXPECT_FALSE(IsWaitPair("S10 020", 'S'));
+    EXPECT_FALSE(IsWaitPair("S12", 'S'));
+    EXPECT_TRUE(IsWaitPair("H001 002", 'H'));
+    EXPECT_TRUE(IsNormalWait("C005"));
+    bool pos = false;
+    EXPECT_TRUE(IsWmax("WMAX 500 500", &pos));
+    EXPECT_TRUE(pos);
+    EXPECT_FALSE(IsWmax("WMAX 1 2"));
+    EXPECT_TRUE(IsWheelLine("--W010u", false, true));
+    EXPECT_TRUE(IsWheelLine("W010u 12:00:00", true, false));
+    EXPECT_FALSE(IsWheelLine("W10u", false, true));
+    EXPECT_FALSE(IsWheelLine("W05d", false, true));
+    EXPECT_EQ(GetWheelNotches("W010d"), -10);
+    EXPECT_EQ(GetWheelNotches("*W002u"), 2);
+    EXPECT_EQ(GetWheelNotches("W003u"), 3);
+}
+
+TEST(LinkFormat, LineLimitCountsTheLineAfterAFinalLineBreak) {
+    std::string data;
+    for (int i = 0; i < kMaxLines; ++i) data += (i ? "\r\n" : "") + std::string("x");
+    bool over = true;
+    EXPECT_EQ(SplitLinesLf(data, over).size(), 15000u);
+    EXPECT_FALSE(over);
+    SplitLinesLf(data + "\r\n", over);
+    EXPECT_TRUE(over);
+    EXPECT_TRUE(PlanLinkRun(data + "\r\n").overLimit);
+    EXPECT_EQ(SplitLinesForTimed("a\r\nb\nc\rd", over).size(), 4u);
+    EXPECT_EQ(SplitLinesForTimed("", over).size(), 1u);
+}
+
+TEST(LinkRunPlan, RewriteKeepsEverythingButTheAdvancedPrefixes) {
+    const LinkPlan plan = PlanLinkRun("a.txt\r\n-b.txt\r\n*k.txt\r\n//d.txt\r\ne.txt 12:00:00\r\n");
+    EXPECT_EQ(plan.Rewritten(), "a.txt\r\nb.txt\r\nk.txt\r\n//d.txt\r\ne.txt 12:00:00\r\n");
+    EXPECT_EQ(PlanLinkRun("-x\ny").Rewritten(), "x\r\ny");  // LF-only lists come back with CR LF
+}
+
+}  // namespace
+}  // namespace kal::linkfmt
