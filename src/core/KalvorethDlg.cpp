@@ -96,7 +96,19 @@ void CKalvorethDlg::OnCommand(int id) {
     case ID_TOGGLE_TIMED_LAUNCH: OnToggleTimedLaunch(); break;
     case ID_STARTUP_LINK_OFF: OnStartupLinkOff(); break;
     case ID_STARTUP_LINK_ON: OnStartupLinkOn(); break;
-    default: OnLinkCommand(id); break;
+    case ID_SET_LAUNCH_MODE: OnSetLaunchMode(); break;
+    case ID_SET_LINK_MODE: OnSetLinkMode(); break;
+    case ID_OPEN_LINK_FILE:
+    case ID_OPEN_LINK_FILE_MENU: OpenLinkFile(true); break;
+    case ID_REPLACE_LINK_FILE:
+    case ID_REPLACE_LINK_FILE_MENU: ReplaceLinkFile(); break;
+    case ID_AFTER_SWITCH_TIME: OnAfterSwitchTime(); break;
+    case ID_ALWAYS_ON: OnAlwaysOn(); break;
+    case ID_TIME_SETTINGS: OnTimeSettings(); break;
+    case ID_STARTUP_WAIT_OFF: OnStartupWaitOff(); break;
+    case ID_STARTUP_WAIT_ON: OnStartupWaitOn(); break;
+    case ID_TOGGLE_STARTUP_WAIT: OnToggleStartupWait(); break;
+    default: break;
     }
 }
 

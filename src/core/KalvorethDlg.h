@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,7 @@ public:
     // ---- timed list and line tests ----
     void LoadTimedList();
     bool GetCurrentTimedEntry(std::string& text);  // true when the entry may run now
+    bool TimedEntryText(int index, std::string& text);  // the same for any entry
     bool IsWheelLine(const std::string& text, bool bRaw, bool bBare) const;
     int GetWheelNotches(const std::string& text) const;
     bool ListHasQuit();
@@ -208,14 +211,38 @@ public:
     void OnStartupLinkOn();
     void SetTimedLaunchState(int state);
 
-    // ---- start-up sequence and timed stepping (filled in with the start-up sequence) ----
+    // ---- timed stepping and the start-up sequence ----
     bool RunTimedStepping(Time now);  // true when a launch failed
+    void WheelAfterLaunch(int launched, Time now);
+    void ExecuteTimedEntry(int index, const std::string& text);
     void RunStartupSequence();
+    void CatchUpTimedList();
+    void CheckDesktopShortcut();
+    void ClickAndScroll(int notches);
+    int NextTimed(int i) const { return i + 1 < m_nTimedCount ? i + 1 : 0; }
+    int PrevTimed(int i) const { return i > 0 ? i - 1 : m_nTimedCount - 1; }
+    int TimedSeconds(int i) const { return m_pTimedTables->entries[static_cast<std::size_t>(i)].seconds; }
+    void OnStartupWaitOff();
+    void OnStartupWaitOn();
+    void OnToggleStartupWait();
 
-    // ---- registration and list-file commands (filled in with their commands) ----
+    // ---- the list file ----
+    void OpenLinkFile(bool bAllowTools);
+    void ReplaceLinkFile();
+    void OnSetLaunchMode();
+    void OnSetLinkMode();
+    void UseProgramFolder();
+    std::string LinkFileFullPath() const;
+    bool RewriteAndShowList(const std::function<std::string(std::string_view)>& transform);
+    bool OnCommentOk(const CommentFields& fields);
+    bool OnTimeSlideOk(const SlideFields& fields);
+
+    // ---- start with the PC, the time settings ----
     std::string ResolveShortcut(const std::string& shortcutPath);
     void OnCheckStartup();
-    void OnLinkCommand(int id);
+    void OnAfterSwitchTime();
+    void OnAlwaysOn();
+    void OnTimeSettings();
 
     // ---- helpers ----
     std::string BaseName();

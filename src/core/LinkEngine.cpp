@@ -36,8 +36,10 @@ void CKalvorethDlg::LoadTimedList() {
     m_nTimedIndex = 0;
 }
 
-bool CKalvorethDlg::GetCurrentTimedEntry(std::string& text) {
-    const TimedEntry& e = m_pTimedTables->entries.at(static_cast<std::size_t>(m_nTimedIndex));
+bool CKalvorethDlg::GetCurrentTimedEntry(std::string& text) { return TimedEntryText(m_nTimedIndex, text); }
+
+bool CKalvorethDlg::TimedEntryText(int index, std::string& text) {
+    const TimedEntry& e = m_pTimedTables->entries.at(static_cast<std::size_t>(index));
     text = e.line.substr(0, e.line.size() - 9);
     if (m_nTimedLaunchState == 0 || e.space || !m_bStartupRegistered || !m_bAfterSwitchTime) return true;
     if (!m_bStartupWait) return false;

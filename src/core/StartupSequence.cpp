@@ -1,17 +1,34 @@
-// The start-up sequence run after a start, a resume or a list change, and
-// the timed launches. (Until the start-up sequence is complete, the sequence
-// reloads the list and ends in the way each start-up mode asks.)
+// The start-up sequence, run after a program start, after each resume and
+// after some list changes: reload, the start-up list run, the shortcut
+// check, the catch-up of the timed list, and the end for each start-up mode.
 #include "KalvorethDlg.h"
 
 namespace kal {
 
-bool CKalvorethDlg::RunTimedStepping(Time) { return false; }
+namespace {
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+constexpr const char* kNoShortcut = "ショートカットファイルが作成されていません";
+constexpr const char* kShortcutElsewhere =
+    "実行ファイル名と同名のショートカットファイルが異なるディレクトリから作成されています";
+}  // namespace
 
 void CKalvorethDlg::RunStartupSequence() {
     m_bSequenceReady = 0;
     m_bStartupPending = 0;
     m_bStartupRunning = 1;
     LoadTimedList();
+    if (!m_bResumed && m_nStartupMode != STARTUP_MODE_NONE) WaitMilliseconds(m_nWaitStartupSleep * 1000);
+    if (!m_bResumed && m_nStartupMode == STARTUP_MODE_RUN) {
+        m_bStartupLinkRun = 1;
+        RunLinkList();
+        m_bStartupLinkRun = 0;
+    }
+    if (!m_bResumed || (m_bResumeRun && m_nLastLaunchResult != 2))
+        m_nUptimeMark = static_cast<int>(m_platform.UptimeMs() / 1000);
+    CheckDesktopShortcut();
+    if (m_nTimedLaunchState != 2 && m_nTimedCount > 0 && (m_bResumed || m_nStartupMode != STARTUP_MODE_NONE))
+        CatchUpTimedList();
+
     if (!m_bResumed) {
         if (m_nStartupMode == STARTUP_MODE_RUN || m_nStartupMode == STARTUP_MODE_NO_RUN) {
             m_bSwitchRunPending = 0;
@@ -27,14 +44,85 @@ void CKalvorethDlg::RunStartupSequence() {
     m_bStartupRunning = 0;
 }
 
-std::string CKalvorethDlg::ResolveShortcut(const std::string& shortcutPath) {
-    return m_platform.ResolveShortcutTarget(shortcutPath);
+void CKalvorethDlg::CheckDesktopShortcut() {
+    const std::string desktopLink =
+        m_platform.DesktopFolder() + m_platform.PathSeparator() + BaseName() + m_platform.ShortcutSuffix();
+    const std::string target = ResolveShortcut(desktopLink);
+    if (!m_platform.FileExists(desktopLink)) {
+        m_view.MessageBox(kNoShortcut, MB_OK | MB_SETFOREGROUND);
+        m_bStartupRegistered = 0;
+        UpdateData(false);
+    } else if (m_bStartupRegistered && target != m_platform.ModulePath()) {
+        m_view.MessageBox(kShortcutElsewhere, MB_OK | MB_SETFOREGROUND);
+    }
 }
 
-void CKalvorethDlg::OnCheckStartup() {}
+// Re-opens what the timed list says should be open now and replays the wheel
+// lines that followed it, after a start with the PC, a resume or a re-run.
+void CKalvorethDlg::CatchUpTimedList() {
+    if (!m_szCloseTarget.empty() && m_nLastLaunchResult != 2) CloseProgramsNamed(m_szCloseTarget);
+    int idx = m_nTimedIndex;
+    std::string text;
+    const bool allowed = TimedEntryText(idx, text);
+    const Time t0 = m_platform.Now();
+    const int s0 = Local(t0).SecondOfDay();
+    int wheelSum = 0;
+    const bool resumeFlavour = m_bResumeRun && m_nLastLaunchResult != 2;
+    const int wait = !m_bResumed ? m_nWaitStartupSec : resumeFlavour ? m_nWaitResumeSec : m_nWaitNormalSec;
+    const int extra = m_bResumeRun ? m_nWaitResumeSleep : 0;
+    const auto around = [](int v) { return v < 0 ? v + 86400 : v; };
+    int target = s0 + wait + extra;
+    if (target >= 86400) target -= 86400;
+    const int d1 = around(TimedSeconds(idx) - s0);
+    const int window = around(target - s0);
+    if (!IsWheelLine(text, true, true) && !(allowed && StartsWith(text, "WAIT")) && d1 > window) return;
 
-void CKalvorethDlg::OnLinkCommand(int) {}
+    // The entries due within the window are passed over; start is the first due at
+    // or after its end.
+    int start = idx;
+    if (wait != 0) {
+        int d = target - TimedSeconds(idx);
+        if (d >= 0) {
+            idx = NextTimed(idx);
+            int e = around(target - TimedSeconds(idx));
+            while (e <= d && e > 0 && idx != start && m_nTimedCount > 1) {
+                d = e;
+                idx = NextTimed(idx);
+                e = around(target - TimedSeconds(idx));
+            }
+        }
+        start = idx;
+    }
+    // Backward to the anchor: the last ordinary entry before the window's end; the
+    // wheel lines after it are summed.
+    std::string anchorText;
+    bool anchorAllowed = false;
+    do {
+        idx = PrevTimed(idx);
+        anchorAllowed = TimedEntryText(idx, anchorText);
+        if (anchorAllowed && IsWheelLine(anchorText, true, true)) wheelSum += GetWheelNotches(anchorText);
+    } while ((IsWheelLine(anchorText, true, true) || StartsWith(anchorText, "WAIT")) && idx != start);
 
-void CKalvorethDlg::OnDropFiles(const std::vector<std::string>&) {}
+    if (m_bResumeRun) WaitMilliseconds(m_nWaitResumeSleep * 1000);
+    const std::string& storedAtIdx = m_pTimedTables->entries[static_cast<std::size_t>(idx)].line;
+    if (idx == start && (wait == 0 || IsWheelLine(storedAtIdx, true, false))) {
+        m_nTimedIndex = idx;
+        return;
+    }
+    if (anchorAllowed && !StartsWith(anchorText, "WAIT") && !StartsWith(anchorText, "CLOSE")) {
+        const bool wmax = m_pTimedTables->entries[static_cast<std::size_t>(idx)].wmax != 0;
+        m_nLastLaunchResult = LaunchEntry(anchorText, wmax ? SW_MAXIMIZE : SW_SHOW);
+    }
+    m_nTimedIndex = start;
+    if (wait > 0) m_platform.WaitUntil(t0 + wait - 1);
+    ClickAndScroll(wheelSum);
+    if (wait > 0) m_platform.WaitUntil(t0 + wait);
+}
+
+void CKalvorethDlg::OnStartupWaitOff() { m_bStartupWait = 0; }
+
+void CKalvorethDlg::OnStartupWaitOn() { m_bStartupWait = 1; }
+
+void CKalvorethDlg::OnToggleStartupWait() { m_bStartupWait = 1 - m_bStartupWait; }
 
 }  // namespace kal

@@ -3,6 +3,7 @@
 // the modal dialogs and the keyboard modifiers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,27 @@ struct MenuItem {
     int id = 0;
     std::string text;
 };
+
+// What the small editing dialogs hold when OK is pressed: the texts as typed.
+struct WaitFields {
+    std::string startup, resume, normal;  // edits 1026, 1027, 1028
+};
+struct TimeSettingsFields {
+    std::string switchHour, switchMinute, nonStartHour, nonStartMinute;
+};
+struct CommentFields {
+    int mode = 0;        // 0 add "//", 1 remove it
+    bool inner = false;  // "内側"
+    std::string from = "1", to = "15000";
+};
+struct SlideFields {
+    std::string startHour = "0", startMinute = "0", startSecond = "0";
+    std::string endHour = "0", endMinute = "0", endSecond = "0";
+    std::string width = "0";
+};
+// Called when OK is pressed: true closes the dialog with IDOK, false keeps it open.
+template <class Fields>
+using AcceptFn = std::function<bool(const Fields&)>;
 
 class View {
 public:
@@ -61,6 +83,15 @@ public:
     virtual int DoContinueDlg(const std::string& caption) = 0;  // IDYES, IDNO, or IDCANCEL on Escape
     virtual int DoQuitDlg(const std::string& caption) = 0;      // IDOK or IDCANCEL
     virtual void DoAboutDlg() = 0;
+    // "ホイールイベント待機時間の設定"; IDOK or IDCANCEL.
+    virtual int DoWWaitDlg(const WaitFields& initial, const AcceptFn<WaitFields>& onOk) = 0;
+    // "各種時間の設定" with the pages "切替時刻" and "非起動時刻"; IDOK or IDCANCEL.
+    virtual int DoTimeSettingsDlg(const TimeSettingsFields& initial, const AcceptFn<TimeSettingsFields>& onOk) = 0;
+    // "//の追加（削除）" and "指定時間をスライドさせる"; IDOK or IDCANCEL.
+    virtual int DoCommentDlg(const AcceptFn<CommentFields>& onOk) = 0;
+    virtual int DoTimeSlideDlg(const AcceptFn<SlideFields>& onOk) = 0;
+    // Open-file dialog for an existing file matching `filter` (e.g. "*.txt"); empty when cancelled.
+    virtual std::string OpenFileDialog(const std::string& filter) = 0;
 
     // ---- keyboard ----
     virtual bool IsCtrlDown() = 0;

@@ -42,6 +42,7 @@ ProgramTest::ProgramTest() {
     dlg = std::make_unique<CKalvorethDlg>(sim, view);
     dlg->m_strDataDir = dir.path();
     dir.Write("link_path.txt", "");
+    sim.shortcutTargets["/sim/Desktop/Kalvoreth.desktop"] = sim.modulePath;  // the user's desktop shortcut
 }
 
 void ProgramTest::WriteSettings(const std::map<int, std::int32_t>& fields) {

@@ -58,6 +58,17 @@ public:
     std::function<int()> continueAnswer;  // default: IDNO
     std::function<int()> quitAnswer;      // default: IDOK
     int aboutShown = 0;
+    // The editing dialogs: each "press of OK" tries the next fields in its list; the
+    // dialog ends with IDOK when one is accepted, with IDCANCEL when the list runs out.
+    std::vector<WaitFields> waitTries;
+    std::vector<WaitFields> waitShown;
+    std::vector<TimeSettingsFields> timeSettingsTries;
+    std::vector<TimeSettingsFields> timeSettingsShown;
+    std::vector<CommentFields> commentTries;
+    std::vector<SlideFields> slideTries;
+    int commentShown = 0, slideShown = 0;
+    std::vector<std::string> openFileAnswers;  // one per dialog; empty: cancelled
+    std::vector<std::string> openFileFilters;
     int foregrounds = 0;
     bool ctrl = false;
     bool shift = false;
@@ -104,8 +115,41 @@ public:
     int DoContinueDlg(const std::string& c) override;
     int DoQuitDlg(const std::string& c) override;
     void DoAboutDlg() override { ++aboutShown; }
+    int DoWWaitDlg(const WaitFields& initial, const AcceptFn<WaitFields>& onOk) override {
+        waitShown.push_back(initial);
+        return Try(waitTries, onOk);
+    }
+    int DoTimeSettingsDlg(const TimeSettingsFields& initial, const AcceptFn<TimeSettingsFields>& onOk) override {
+        timeSettingsShown.push_back(initial);
+        return Try(timeSettingsTries, onOk);
+    }
+    int DoCommentDlg(const AcceptFn<CommentFields>& onOk) override {
+        ++commentShown;
+        return Try(commentTries, onOk);
+    }
+    int DoTimeSlideDlg(const AcceptFn<SlideFields>& onOk) override {
+        ++slideShown;
+        return Try(slideTries, onOk);
+    }
+    std::string OpenFileDialog(const std::string& filter) override {
+        openFileFilters.push_back(filter);
+        if (openFileAnswers.empty()) return {};
+        std::string a = openFileAnswers.front();
+        openFileAnswers.erase(openFileAnswers.begin());
+        return a;
+    }
     bool IsCtrlDown() override { return ctrl; }
     bool IsShiftDown() override { return shift; }
+
+    template <class F>
+    static int Try(std::vector<F>& tries, const AcceptFn<F>& onOk) {
+        while (!tries.empty()) {
+            F f = tries.front();
+            tries.erase(tries.begin());
+            if (onOk(f)) return IDOK;
+        }
+        return IDCANCEL;
+    }
 
     // Texts of the menu items, in order.
     static std::vector<std::string> Texts(const std::vector<MenuItem>& items);

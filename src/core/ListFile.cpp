@@ -1,0 +1,132 @@
+// Looking after link_path.txt: opening it in the user's editor (or, with
+// Ctrl, one of the two list tools), replacing it, adding dropped files, and
+// the LINK / LAUNCH mode.
+#include <filesystem>
+
+#include "FileBytes.h"
+#include "KalvorethDlg.h"
+#include "LinkFormat.h"
+#include "ListTools.h"
+
+namespace kal {
+
+namespace {
+constexpr const char* kOverwrite = "link_path.txtを上書きしますか？";
+constexpr const char* kChosenUnreadable = "指定したファイルが開けません";
+}  // namespace
+
+void CKalvorethDlg::UseProgramFolder() {
+    const std::string path = m_platform.ModulePath();
+    const std::size_t cut = path.find_last_of("/\\");
+    if (cut != std::string::npos) m_strDataDir = path.substr(0, cut);
+}
+
+std::string CKalvorethDlg::LinkFileFullPath() const {
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(DataPath(linkfmt::kFileName), ec);
+    return ec ? DataPath(linkfmt::kFileName) : full.string();
+}
+
+void CKalvorethDlg::OpenLinkFile(bool bAllowTools) {
+    if (!m_bLinkButtonIdle) return;
+    if (bAllowTools && m_view.IsCtrlDown()) {
+        if (m_view.IsShiftDown()) m_view.DoCommentDlg([this](const CommentFields& f) { return OnCommentOk(f); });
+        else m_view.DoTimeSlideDlg([this](const SlideFields& f) { return OnTimeSlideOk(f); });
+        return;
+    }
+    UseProgramFolder();
+    if (m_platform.ShellOpen(LinkFileFullPath(), SW_SHOW)) m_bLinkFileOpened = 1;
+    else m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
+}
+
+void CKalvorethDlg::ReplaceLinkFile() {
+    if (!m_szCloseTarget.empty()) CloseProgramsNamed(m_szCloseTarget);
+    const std::string chosen = m_view.OpenFileDialog("*.txt");
+    if (chosen.empty()) return;
+    if (m_bLinkFileOpened) {
+        if (m_view.MessageBox(kOverwrite, MB_OKCANCEL) != IDOK) return;
+        m_bLinkFileOpened = 0;
+    }
+    std::string bytes;
+    if (!ReadFileBytes(chosen, bytes)) {
+        m_view.MessageBox(kChosenUnreadable, MB_OK | MB_SETFOREGROUND);
+        return;
+    }
+    UseProgramFolder();
+    if (!ReplaceFileBytes(DataPath(linkfmt::kFileName), bytes)) {
+        m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
+        return;
+    }
+    m_bResumed = 1;
+    m_bStartupPending = 1;
+}
+
+void CKalvorethDlg::OnDropFiles(const std::vector<std::string>& paths) {
+    const std::string path = DataPath(linkfmt::kFileName);
+    std::string data;
+    // The list is never created by a drop; it is extended as a whole new file so that
+    // an interrupted write cannot leave half a line behind.
+    if (!m_platform.FileExists(path) || !ReadFileBytes(path, data)) {
+        m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
+        return;
+    }
+    const bool comment = m_view.IsCtrlDown();
+    if (!data.empty()) data += "\r\n";
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (i) data += "\r\n";
+        if (comment) data += "//";
+        data += paths[i];
+    }
+    if (!ReplaceFileBytes(path, data)) {
+        m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
+        return;
+    }
+    OpenLinkFile(false);
+}
+
+void CKalvorethDlg::OnSetLaunchMode() {
+    m_bLinkMode = 0;
+    UpdateLinkCaption();
+    SettingsWrite({{SettingsFile::kLinkMode, m_bLinkMode}});
+}
+
+void CKalvorethDlg::OnSetLinkMode() {
+    m_bLinkMode = 1;
+    SettingsWrite({{SettingsFile::kLinkMode, m_bLinkMode}});
+    UpdateLinkCaption();
+}
+
+// ---- the two list tools ----
+
+bool CKalvorethDlg::RewriteAndShowList(const std::function<std::string(std::string_view)>& transform) {
+    const std::string path = DataPath(linkfmt::kFileName);
+    std::string data;
+    if (!ReadFileBytes(path, data) || !ReplaceFileBytes(path, transform(data)) ||
+        !m_platform.ShellOpen(LinkFileFullPath(), SW_SHOW)) {
+        m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
+        return false;
+    }
+    return true;
+}
+
+bool CKalvorethDlg::OnCommentOk(const CommentFields& f) {
+    listtools::CommentRange range;
+    if (!listtools::ValidateRange(f.from, f.to, range)) {
+        m_view.MessageBox(listtools::kInvalidValue, MB_OK | MB_SETFOREGROUND);
+        return false;
+    }
+    return RewriteAndShowList(
+        [&](std::string_view data) { return listtools::ToggleComments(data, range, f.mode, f.inner); });
+}
+
+bool CKalvorethDlg::OnTimeSlideOk(const SlideFields& f) {
+    listtools::Slide slide;
+    if (!listtools::ValidateSlide(f.startHour, f.startMinute, f.startSecond, f.endHour, f.endMinute, f.endSecond,
+                                  f.width, slide)) {
+        m_view.MessageBox(listtools::kInvalidValue, MB_OK | MB_SETFOREGROUND);
+        return false;
+    }
+    return RewriteAndShowList([&](std::string_view data) { return listtools::SlideTimes(data, slide); });
+}
+
+}  // namespace kal

@@ -1,0 +1,110 @@
+// Executing the timed entries whose second has come, and the wheel step
+// after a launch: wait for the launched program, click into it, scroll.
+#include "KalvorethDlg.h"
+#include "LinkFormat.h"
+
+namespace kal {
+
+namespace {
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+}  // namespace
+
+void CKalvorethDlg::ClickAndScroll(int notches) {
+    m_platform.MouseLeftDown();
+    m_platform.MouseLeftUp();
+    m_platform.MouseWheel(notches * 120);
+}
+
+// Runs one entry that is not a wheel line: a wait marker does nothing, a close
+// entry closes its program, anything else is opened.
+void CKalvorethDlg::ExecuteTimedEntry(int index, const std::string& text) {
+    if (StartsWith(text, "WAIT")) return;
+    if (StartsWith(text, "CLOSE")) {
+        if (text.size() > 6) CloseProgramsNamed(text.substr(6));
+        return;
+    }
+    const bool wmax = m_pTimedTables->entries[static_cast<std::size_t>(index)].wmax != 0;
+    m_nLastLaunchResult = LaunchEntry(text, wmax ? SW_MAXIMIZE : SW_SHOW);
+}
+
+bool CKalvorethDlg::RunTimedStepping(Time now) {
+    m_bTimedLaunchBusy = 1;
+    const int nowSec = Local(now).SecondOfDay();
+    bool failed = false;
+    const bool due = TimedSeconds(m_nTimedIndex) == nowSec && now != m_timeLastTimedLaunch;
+    // Right after an ordinary start nothing runs for ten seconds.
+    const bool held = static_cast<int>(m_platform.UptimeMs() / 1000) - m_nUptimeAtStart <= 10 &&
+                      m_nStartupMode == STARTUP_MODE_NONE;
+    if (due && !held) {
+        m_timeLastTimedLaunch = now;
+        for (int i = 0; TimedSeconds(m_nTimedIndex) == nowSec && i < m_nTimedCount && i < linkfmt::kMaxLaunches; ++i) {
+            std::string text;
+            const int idx = m_nTimedIndex;
+            if (!TimedEntryText(idx, text) || StartsWith(text, "WAIT")) {
+                m_nTimedIndex = NextTimed(idx);
+            } else if (IsWheelLine(text, true, true)) {
+                m_nTimedIndex = NextTimed(idx);
+                m_platform.MouseWheel(GetWheelNotches(text) * 120);
+            } else if (StartsWith(text, "CLOSE")) {
+                ExecuteTimedEntry(idx, text);
+                m_nTimedIndex = NextTimed(idx);
+            } else {
+                ExecuteTimedEntry(idx, text);
+                if (m_nLastLaunchResult == 1) {
+                    failed = true;
+                    break;
+                }
+                const std::string& following = m_pTimedTables->entries[static_cast<std::size_t>(NextTimed(idx))].line;
+                if (m_nWaitNormalSec > 0 && IsWheelLine(following, true, false)) WheelAfterLaunch(idx, now);
+                else m_nTimedIndex = NextTimed(idx);
+            }
+        }
+    }
+    m_bTimedLaunchBusy = 0;
+    return failed;
+}
+
+void CKalvorethDlg::WheelAfterLaunch(int launched, Time now) {
+    int idx = NextTimed(launched);
+    int wheelSum = 0;
+    const int wait = m_nWaitNormalSec;
+    const int s0 = Local(now).SecondOfDay();
+    int target = s0 + wait;
+    if (target >= 86400) target -= 86400;
+    const auto around = [](int v) { return v < 0 ? v + 86400 : v; };
+
+    const int d1 = TimedSeconds(idx) - s0;
+    const int window = around(target - s0);
+    // A wheel line of the next day, or one due after the wait, is left to its own time.
+    if (d1 < 0 || d1 > window) {
+        m_nTimedIndex = idx;
+        return;
+    }
+    // Forward: run ahead of time what falls due during the wait (wheel lines only counted).
+    int d = around(target - TimedSeconds(idx));
+    int prev = d;
+    while (d <= prev && d > 0 && idx != launched && m_nTimedCount > 1) {
+        std::string text;
+        const bool allowed = TimedEntryText(idx, text);
+        if (allowed && !IsWheelLine(text, true, true)) ExecuteTimedEntry(idx, text);
+        prev = d;
+        idx = NextTimed(idx);
+        d = around(target - TimedSeconds(idx));
+    }
+    const int stop = idx;
+    // Backward: the wheel lines right before the stop belong to the last program opened.
+    for (;;) {
+        idx = PrevTimed(idx);
+        std::string text;
+        const bool allowed = TimedEntryText(idx, text);
+        const bool wheel = IsWheelLine(text, true, true);
+        if (allowed && wheel) wheelSum += GetWheelNotches(text);
+        if (!wheel || idx == stop) break;
+    }
+    m_nTimedIndex = stop;
+    if (d > 0) m_platform.WaitUntil(now + wait - 1);
+    ClickAndScroll(wheelSum);
+    if (d > 0) m_platform.WaitUntil(now + wait);
+}
+
+}  // namespace kal
