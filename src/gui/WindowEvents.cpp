@@ -1,0 +1,113 @@
+// The main window's events, each handed to the matching handler of the logic.
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPushButton>
+#include <QUrl>
+
+#include "KalvorethDlg.h"
+#include "KalvorethWindow.h"
+
+namespace kal::gui {
+
+namespace {
+// The local files among dropped URLs, as file-system bytes.
+std::vector<std::string> LocalPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return paths;
+}
+}  // namespace
+
+void KalvorethWindow::closeEvent(QCloseEvent* event) {
+    if (!m_dlg || m_quitRequested) {
+        event->accept();
+        return;
+    }
+    // The logic saves, removes the tray icon and ends the run itself.
+    event->ignore();
+    m_dlg->OnClose();
+}
+
+void KalvorethWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    ApplyFrameSize();
+    if (!m_reportedPos || *m_reportedPos != pos()) ReportMove();
+}
+
+void KalvorethWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ApplyFrameSize();
+}
+
+void KalvorethWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_dlg) m_dlg->OnLButtonDblClk();
+}
+
+void KalvorethWindow::contextMenuEvent(QContextMenuEvent* event) {
+    // The logic reads the cursor and the controls' places and picks the menu.
+    event->accept();
+    if (m_dlg) m_dlg->OnContextMenu();
+}
+
+void KalvorethWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // As in a dialog: Enter presses the focused push button, else the default one.
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        auto* target = focused ? focused : qobject_cast<QPushButton*>(Control(IDC_LINK));
+        if (target && target->isEnabled()) target->click();
+        return;
+    }
+    case Qt::Key_Escape:
+        // Escape does not close the window: closing goes through the close button.
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void KalvorethWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptDrops() && !LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void KalvorethWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = LocalPaths(event->mimeData());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    if (m_dlg) m_dlg->OnDropFiles(paths);
+}
+
+bool KalvorethWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && (watched == m_hourEdit || watched == m_minuteEdit)) {
+        // A popup menu closing hands the focus back without the user moving it.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && m_dlg) {
+            if (watched == m_hourEdit) m_dlg->OnHourEditFocus();
+            else m_dlg->OnMinuteEditFocus();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KalvorethWindow::OpenAboutMenu() {
+    QMenu menu(this);
+    menu.setFont(font());
+    QAction* about = menu.addAction(QStringLiteral("Kalvoreth のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    menu.setActiveAction(about);  // opened from the keyboard: Enter takes it at once
+    if (menu.exec(mapToGlobal(QPoint(0, 0))) == about && m_dlg) m_dlg->OnSysCommand(ID_ABOUT);
+}
+
+}  // namespace kal::gui

@@ -1,0 +1,151 @@
+// The tray icon, popup menus, message boxes, the small dialogs and the
+// keyboard state, as the View port offers them.
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+#include "Icons.h"
+#include "KalvorethDlg.h"
+#include "KalvorethWindow.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/PromptDialog.h"
+
+namespace kal::gui {
+
+namespace {
+// Mouse messages the logic knows the tray icon's clicks by.
+constexpr int kLeftButtonDown = 513;
+constexpr int kLeftDoubleClick = 515;
+constexpr int kRightButtonDown = 516;
+constexpr int kMiddleButtonDown = 519;
+}  // namespace
+
+// ---- tray ----
+
+bool KalvorethWindow::TrayAdd(int iconId, const std::string& tip) {
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(this);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (!m_dlg) return;
+            switch (reason) {
+            case QSystemTrayIcon::Trigger: m_dlg->OnTrayNotify(kLeftButtonDown); break;
+            case QSystemTrayIcon::Context: m_dlg->OnTrayNotify(kRightButtonDown); break;
+            case QSystemTrayIcon::DoubleClick: m_dlg->OnTrayNotify(kLeftDoubleClick); break;
+            case QSystemTrayIcon::MiddleClick: m_dlg->OnTrayNotify(kMiddleButtonDown); break;
+            default: break;
+            }
+        });
+    }
+    TrayModify(iconId, tip);
+    // Shown even with no tray host running: Qt embeds the icon once one appears.
+    if (!m_tray->isVisible()) m_tray->show();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool KalvorethWindow::TrayModify(int iconId, const std::string& tip) {
+    if (!m_tray) return false;
+    if (iconId != m_trayIconId) {
+        m_trayIconId = iconId;
+        m_tray->setIcon(MakeIcon(iconId));
+    }
+    const QString text = QString::fromStdString(tip);
+    if (m_tray->toolTip() != text) m_tray->setToolTip(text);
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool KalvorethWindow::TrayDelete() {
+    if (m_tray) m_tray->hide();
+    return true;
+}
+
+// ---- menus and messages ----
+
+Point KalvorethWindow::CursorPos() {
+    const QPoint p = m_fakeCursor ? *m_fakeCursor : QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+int KalvorethWindow::TrackPopupMenu(const std::vector<MenuItem>& items, Point at) {
+    if (items.empty()) return 0;
+    QMenu menu(this);
+    menu.setFont(font());
+    for (const MenuItem& item : items) menu.addAction(QString::fromStdString(item.text))->setData(item.id);
+    // Centred on the point.
+    const QSize size = menu.sizeHint();
+    const QAction* chosen = menu.exec(QPoint(at.x - size.width() / 2, at.y - size.height() / 2));
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+QWidget* KalvorethWindow::ModalParent() { return isVisible() && !isMinimized() ? this : nullptr; }
+
+int KalvorethWindow::MessageBox(const std::string& text, unsigned flags) {
+    QMessageBox box(ModalParent());
+    box.setFont(font());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(windowTitle());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(text));
+
+    struct Choice {
+        QPushButton* button;
+        int answer;
+    };
+    std::vector<Choice> choices;
+    auto add = [&](const char* label, QMessageBox::ButtonRole role, int answer) {
+        choices.push_back({box.addButton(QString::fromUtf8(label), role), answer});
+    };
+    switch (flags & 0xFu) {
+    case MB_OKCANCEL:
+        add("OK", QMessageBox::AcceptRole, IDOK);
+        add("キャンセル", QMessageBox::RejectRole, IDCANCEL);
+        break;
+    case MB_YESNO:
+        add("はい(&Y)", QMessageBox::YesRole, IDYES);
+        add("いいえ(&N)", QMessageBox::NoRole, IDNO);
+        break;
+    default:
+        add("OK", QMessageBox::AcceptRole, IDOK);
+        break;
+    }
+    // The first button is the default; Escape and the close button answer with the last.
+    box.setDefaultButton(choices.front().button);
+    box.setEscapeButton(choices.back().button);
+    if (flags & MB_SETFOREGROUND) {
+        box.show();
+        box.raise();
+        box.activateWindow();
+    }
+    box.exec();
+    for (const Choice& c : choices)
+        if (box.clickedButton() == c.button) return c.answer;
+    return choices.back().answer;  // the run was ended from outside
+}
+
+// ---- dialogs ----
+
+int KalvorethWindow::DoContinueDlg(const std::string& caption) {
+    PromptDialog dlg(ContinuePrompt(), QString::fromStdString(caption), ModalParent());
+    return dlg.Run();
+}
+
+int KalvorethWindow::DoQuitDlg(const std::string& caption) {
+    PromptDialog dlg(QuitPrompt(), QString::fromStdString(caption), ModalParent());
+    return dlg.Run();
+}
+
+void KalvorethWindow::DoAboutDlg() {
+    AboutDlg dlg(ModalParent());
+    dlg.exec();
+}
+
+// ---- keyboard ----
+
+bool KalvorethWindow::IsCtrlDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+
+bool KalvorethWindow::IsShiftDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
+
+}  // namespace kal::gui

@@ -1,0 +1,34 @@
+// The program: one instance per program file, the main window and its logic.
+#include <QApplication>
+
+#include "KalvorethDlg.h"
+#include "KalvorethWindow.h"
+#include "LinuxPlatform.h"
+#include "UiMetrics.h"
+
+int main(int argc, char* argv[]) {
+    kal::LinuxPlatform platform;
+    // A second start of the same program file ends at once, silently, before any window.
+    if (!kal::CKalvorethDlg::TakeInstanceLock(platform)) return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setFont(kal::gui::UiFont());
+    // The window spends its life hidden in the tray: closing a message box or a
+    // dialog must not end the program; only the logic ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    kal::gui::KalvorethWindow window;
+    kal::CKalvorethDlg dlg(platform, window);
+    window.SetDialog(&dlg);
+    platform.SetPowerEventHandler([&dlg](int event) { dlg.OnPowerBroadcast(event); });
+
+    dlg.OnInitDialog();
+    if (!window.QuitRequested()) {
+        if (!window.HiddenByLogic()) window.show();
+        app.exec();
+    }
+    dlg.OnDestroy();
+    platform.SetPowerEventHandler(nullptr);
+    window.SetDialog(nullptr);
+    return 0;
+}

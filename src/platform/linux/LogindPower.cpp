@@ -1,0 +1,178 @@
+#include "LogindPower.h"
+
+#include <gio/gio.h>
+
+#include <utility>
+
+#include "LinuxPlatform.h"
+
+namespace kal {
+namespace {
+
+constexpr const char* kLogind = "org.freedesktop.login1";
+constexpr const char* kLogindPath = "/org/freedesktop/login1";
+constexpr const char* kManager = "org.freedesktop.login1.Manager";
+
+// The argument of PrepareForSleep(b): 1 going to sleep, 0 back, -1 malformed.
+int SleepArgument(GVariant* parameters) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) {
+        return -1;
+    }
+    gboolean sleeping = FALSE;
+    g_variant_get(parameters, "(b)", &sleeping);
+    return sleeping ? 1 : 0;
+}
+
+struct SleepWatch {
+    bool asleep = false;
+    bool resumed = false;
+    gint64 asleepAt = 0;
+};
+
+void OnSleepDuringHibernate(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                            const gchar*, GVariant* parameters, gpointer data) {
+    auto* watch = static_cast<SleepWatch*>(data);
+    const int state = SleepArgument(parameters);
+    if (state == 1 && !watch->asleep) {
+        watch->asleep = true;
+        watch->asleepAt = g_get_monotonic_time();
+    } else if (state == 0) {
+        watch->resumed = true;
+    }
+}
+
+guint SubscribeSleep(GDBusConnection* bus, GDBusSignalCallback callback, gpointer data,
+                     GDestroyNotify destroy) {
+    return g_dbus_connection_signal_subscribe(bus, kLogind, kManager, "PrepareForSleep",
+                                              kLogindPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                              callback, data, destroy);
+}
+
+gboolean WakeUp(gpointer) {
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+struct LogindPower::Subscription {
+    std::function<void(int)> handler;
+
+    static void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                         const gchar*, GVariant* parameters, gpointer data) {
+        const auto* self = static_cast<Subscription*>(data);
+        const int state = SleepArgument(parameters);
+        if (state >= 0 && self->handler) {
+            self->handler(state == 1 ? PBT_SUSPEND : PBT_RESUME_SUSPEND);
+        }
+    }
+    static void Free(gpointer data) { delete static_cast<Subscription*>(data); }
+};
+
+LogindPower::~LogindPower() {
+    if (bus_ != nullptr) {
+        if (subscriptionId_ != 0) {
+            g_dbus_connection_signal_unsubscribe(bus_, subscriptionId_);
+        }
+        g_object_unref(bus_);
+    }
+}
+
+GDBusConnection* LogindPower::Bus() {
+    if (bus_ == nullptr) {
+        GError* error = nullptr;
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+        if (bus_ == nullptr) {
+            g_error_free(error);
+            return nullptr;
+        }
+        // The shared connection would otherwise end the program with SIGTERM
+        // when the bus goes away.
+        g_dbus_connection_set_exit_on_close(bus_, FALSE);
+    }
+    return bus_;
+}
+
+void LogindPower::PowerOff() {
+    GDBusConnection* bus = Bus();
+    if (bus == nullptr) {
+        return;
+    }
+    GError* error = nullptr;
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, kLogind, kLogindPath, kManager, "PowerOff",
+                                    g_variant_new("(b)", FALSE), nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+    } else {
+        g_error_free(error);
+    }
+}
+
+bool LogindPower::Hibernate(std::chrono::milliseconds sleepStartBound,
+                            std::chrono::milliseconds resumeBound) {
+    GDBusConnection* bus = Bus();
+    if (bus == nullptr) {
+        return false;
+    }
+    // Listen before asking, on a private context, so that the notifications
+    // are neither missed nor delivered to the program while it is blocked.
+    SleepWatch watch;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    const guint id = SubscribeSleep(bus, OnSleepDuringHibernate, &watch, nullptr);
+    g_main_context_pop_thread_default(context);
+
+    const gint64 requestedAt = g_get_monotonic_time();
+    GError* error = nullptr;
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, kLogind, kLogindPath, kManager, "Hibernate",
+                                    g_variant_new("(b)", FALSE), nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    const bool accepted = reply != nullptr;
+    if (accepted) {
+        g_variant_unref(reply);
+        const gint64 toStart = static_cast<gint64>(sleepStartBound.count()) * 1000;
+        const gint64 toResume = static_cast<gint64>(resumeBound.count()) * 1000;
+        while (!watch.resumed && !g_dbus_connection_is_closed(bus)) {
+            const gint64 deadline =
+                watch.asleep ? watch.asleepAt + toResume : requestedAt + toStart;
+            const gint64 left = deadline - g_get_monotonic_time();
+            if (left <= 0) {
+                break;
+            }
+            GSource* timer = g_timeout_source_new(static_cast<guint>((left + 999) / 1000));
+            g_source_set_callback(timer, WakeUp, nullptr, nullptr);
+            g_source_attach(timer, context);
+            g_main_context_iteration(context, TRUE);
+            g_source_destroy(timer);
+            g_source_unref(timer);
+        }
+    } else {
+        g_error_free(error);
+    }
+    g_dbus_connection_signal_unsubscribe(bus, id);
+    while (g_main_context_iteration(context, FALSE)) {
+    }
+    g_main_context_unref(context);
+    return accepted;
+}
+
+void LogindPower::SetEventHandler(std::function<void(int)> handler) {
+    if (subscription_ != nullptr) {
+        subscription_->handler = std::move(handler);
+        return;
+    }
+    GDBusConnection* bus = Bus();
+    if (bus == nullptr) {
+        return;
+    }
+    subscription_ = new Subscription{std::move(handler)};
+    // Subscribed from the default context (no thread-default one is pushed
+    // here), which is what the program's event loop dispatches.
+    g_main_context_push_thread_default(nullptr);
+    subscriptionId_ = SubscribeSleep(bus, Subscription::OnSignal, subscription_, Subscription::Free);
+    g_main_context_pop_thread_default(nullptr);
+}
+
+}  // namespace kal

@@ -1,0 +1,207 @@
+// Power through logind, against the mocked logind that with-logind-mock.sh
+// puts on a private system bus.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "LinuxPlatform.h"
+#include "LogindPower.h"
+
+namespace kal {
+namespace {
+
+constexpr const char* kLogind = "org.freedesktop.login1";
+constexpr const char* kPath = "/org/freedesktop/login1";
+constexpr const char* kMock = "org.freedesktop.DBus.Mock";
+constexpr const char* kManager = "org.freedesktop.login1.Manager";
+
+GDBusConnection* Bus() {
+    static GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    return bus;
+}
+
+// A call on the mock's control interface; returns the reply (or nullptr).
+GVariant* MockCall(const char* method, GVariant* args) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(Bus(), kLogind, kPath, kMock, method, args,
+                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, 10000,
+                                                  nullptr, &error);
+    if (reply == nullptr) {
+        ADD_FAILURE() << method << ": " << error->message;
+        g_error_free(error);
+    }
+    return reply;
+}
+
+void EmitPrepareForSleep(bool sleeping) {
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE("av"));
+    g_variant_builder_add(&args, "v", g_variant_new_boolean(sleeping));
+    GVariant* reply = MockCall(
+        "EmitSignal", g_variant_new("(sssav)", kManager, "PrepareForSleep", "b", &args));
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+    }
+}
+
+// The boolean arguments of each recorded call of `method`.
+std::vector<bool> RecordedCalls(const char* method) {
+    std::vector<bool> args;
+    GVariant* reply = MockCall("GetMethodCalls", g_variant_new("(s)", method));
+    if (reply == nullptr) {
+        return args;
+    }
+    GVariantIter* calls = nullptr;
+    g_variant_get(reply, "(a(tav))", &calls);
+    guint64 when = 0;
+    GVariantIter* callArgs = nullptr;
+    while (g_variant_iter_loop(calls, "(tav)", &when, &callArgs)) {
+        GVariant* value = nullptr;
+        while (g_variant_iter_loop(callArgs, "v", &value)) {
+            args.push_back(g_variant_get_boolean(value));
+        }
+    }
+    g_variant_iter_free(calls);
+    g_variant_unref(reply);
+    return args;
+}
+
+// Our own round trip: the bus has handled everything we sent before it
+// (in particular the match rules of new subscriptions).
+void RoundTrip() {
+    GVariant* reply = g_dbus_connection_call_sync(
+        Bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+        nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+    }
+}
+
+// Plays the machine going to sleep: once the mock reports that Hibernate
+// was called, emits PrepareForSleep(true), then (false).
+class SleepPlayer {
+public:
+    SleepPlayer() {
+        std::promise<void> ready;
+        auto listening = ready.get_future();
+        thread_ = std::thread([this, &ready] { Run(ready); });
+        listening.wait();
+    }
+    ~SleepPlayer() { thread_.join(); }
+    std::atomic<bool> resumeSent{false};
+
+private:
+    void Run(std::promise<void>& ready) {
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        bool called = false;
+        const guint id = g_dbus_connection_signal_subscribe(
+            Bus(), kLogind, kMock, "MethodCalled", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+               GVariant* params, gpointer data) {
+                const gchar* name = nullptr;
+                g_variant_get_child(params, 0, "&s", &name);
+                if (g_strcmp0(name, "Hibernate") == 0) {
+                    *static_cast<bool*>(data) = true;
+                }
+            },
+            &called, nullptr);
+        RoundTrip();
+        ready.set_value();
+        const gint64 guard = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+        while (!called && g_get_monotonic_time() < guard) {
+            GSource* tick = g_timeout_source_new(1000);
+            g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+            g_source_attach(tick, context);
+            g_main_context_iteration(context, TRUE);
+            g_source_destroy(tick);
+            g_source_unref(tick);
+        }
+        g_dbus_connection_signal_unsubscribe(Bus(), id);
+        if (called) {
+            EmitPrepareForSleep(true);
+            resumeSent = true;
+            EmitPrepareForSleep(false);
+        }
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+    }
+    std::thread thread_;
+};
+
+TEST(PowerTest, ShutdownAsksLogindToPowerOff) {
+    ASSERT_NE(Bus(), nullptr) << "run me through with-logind-mock.sh";
+    LinuxPlatform p;
+    p.EnableShutdownPrivilege();
+    p.RequestShutdown();
+    EXPECT_EQ(RecordedCalls("PowerOff"), std::vector<bool>{false});
+}
+
+TEST(PowerTest, HibernateReturnsAfterTheResume) {
+    ASSERT_NE(Bus(), nullptr);
+    LinuxPlatform p;
+    SleepPlayer player;
+    EXPECT_TRUE(p.Hibernate());
+    EXPECT_TRUE(player.resumeSent);  // we were still waiting when it was sent
+    EXPECT_EQ(RecordedCalls("Hibernate"), std::vector<bool>{false});
+}
+
+TEST(PowerTest, RefusedHibernateReturnsFalseAtOnce) {
+    ASSERT_NE(Bus(), nullptr);
+    GVariant* reply = MockCall(
+        "AddMethod",
+        g_variant_new("(sssss)", kManager, "Hibernate", "b", "",
+                      "raise dbus.exceptions.DBusException('no', "
+                      "name='org.freedesktop.login1.OperationInProgress')"));
+    ASSERT_NE(reply, nullptr);
+    g_variant_unref(reply);
+    LinuxPlatform p;
+    EXPECT_FALSE(p.Hibernate());
+}
+
+TEST(PowerTest, HibernateStopsWaitingWhenTheSleepNeverBegins) {
+    ASSERT_NE(Bus(), nullptr);
+    LogindPower power;
+    EXPECT_TRUE(power.Hibernate(std::chrono::milliseconds(0)));
+}
+
+TEST(PowerTest, SleepAndResumeReachTheHandlerInTheQtEventLoop) {
+    ASSERT_NE(Bus(), nullptr);
+    int argc = 1;
+    char name[] = "platform_power_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    LinuxPlatform p;
+    std::vector<int> events;
+    bool onMainThread = true;
+    const auto mainThread = std::this_thread::get_id();
+    p.SetPowerEventHandler([&](int event) {
+        events.push_back(event);
+        onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
+        if (event == PBT_RESUME_SUSPEND) {
+            app.quit();
+        }
+    });
+    RoundTrip();
+    std::thread emitter([] {
+        EmitPrepareForSleep(true);
+        EmitPrepareForSleep(false);
+    });
+    QTimer::singleShot(20000, &app, [&] { app.exit(1); });  // guard only
+    const int rc = app.exec();
+    emitter.join();
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(events, (std::vector<int>{PBT_SUSPEND, PBT_RESUME_SUSPEND}));
+    EXPECT_TRUE(onMainThread);
+}
+
+}  // namespace
+}  // namespace kal
