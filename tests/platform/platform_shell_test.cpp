@@ -43,6 +43,10 @@ protected:
         const std::string prog = t.Write(
             "work/prog.sh", "#!/bin/sh\nprintf 'program %s\\n' \"$#\" > " + (t / "fifo") + "\n");
         chmod(prog.c_str(), 0755);
+        const std::string inPath = t.Write(
+            "bin/kal-pathprog", "#!/bin/sh\nprintf 'in path %s\\n' \"$#\" > " + (t / "fifo") + "\n");
+        chmod(inPath.c_str(), 0755);
+        setenv("PATH", ((t / "bin") + ":" + getenv("PATH")).c_str(), 1);
         // A text file marked executable (as on some shared drives) is a document.
         chmod(t.Write("work/marked.txt", "echo not a program\n").c_str(), 0755);
         t.Write("work/app.desktop",
@@ -105,6 +109,7 @@ TEST_F(ShellTest, OpensWithTheDefaultHandlerOrStartsTheProgram) {
         {Path("work/prog.sh"), "program 0"},  // run directly, with no arguments
         {Path("work/marked.txt"), Path("work/marked.txt")},
         {Path("work/app.desktop"), "from-entry"},
+        {"kal-pathprog", "in path 0"},  // a bare program name, found in PATH
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -135,6 +140,7 @@ TEST_F(ShellTest, FindsTheProgramThatWouldOpen) {
         {Path("work/folder"), "handler.sh"},
         {"kaltest:x", "handler.sh"},
         {Path("work/prog.sh"), "prog.sh"},
+        {"kal-pathprog", "kal-pathprog"},
         {Path("work/app.desktop"), "handler.sh"},
         {Path("work/missing.txt"), ""},
         {"nohandler-kal:x", ""},

@@ -118,6 +118,15 @@ Target Classify(const std::string& text) {
     if (!target.scheme.empty()) {
         target.kind = Kind::Url;
         target.uri = name;
+        return target;
+    }
+    // A bare program name ("xterm") is looked up in PATH, as the system's "open" does.
+    if (name.find('/') == std::string::npos) {
+        std::unique_ptr<gchar, decltype(&g_free)> found(g_find_program_in_path(name.c_str()), g_free);
+        if (found && IsProgram(found.get())) {
+            target.kind = Kind::Program;
+            target.path = found.get();
+        }
     }
     return target;
 }
