@@ -8,7 +8,9 @@
 namespace kal {
 
 std::string LinuxPlatform::ModulePath() {
-    return procfs::ExePath("/proc/self/exe");
+    // The program file does not move while it runs; the tick asks for its name often.
+    static const std::string path = procfs::ExePath("/proc/self/exe");
+    return path;
 }
 
 bool LinuxPlatform::AcquireInstanceLock(const std::string& name) {
