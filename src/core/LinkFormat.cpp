@@ -18,21 +18,27 @@ int DigitsValue(std::string_view s) {
 }
 
 std::vector<std::string> SplitLinesLf(std::string_view data, bool& over) {
-    std::vector<std::string> lines(1);
+    std::vector<std::string> lines;
     over = false;
-    for (char c : data) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-            if (static_cast<int>(lines.size()) == kMaxLines) {
-                over = true;
-                return lines;
-            }
-            lines.emplace_back();
-            continue;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lf = data.find('\n', start);
+        const std::string_view line = data.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        std::string& out = lines.emplace_back();
+        if (line.find('\r') == std::string_view::npos) {
+            out.assign(line);
+        } else {
+            out.reserve(line.size());
+            for (char c : line)
+                if (c != '\r') out += c;
         }
-        lines.back() += c;
+        if (lf == std::string_view::npos) return lines;
+        if (static_cast<int>(lines.size()) == kMaxLines) {
+            over = true;
+            return lines;
+        }
+        start = lf + 1;
     }
-    return lines;
 }
 
 std::vector<std::string_view> SplitLinesForTimed(std::string_view data, bool& over) {
@@ -163,14 +169,15 @@ RunLine ParseRunLine(std::string raw, bool& block) {
     }
     if (i < raw.size()) {
         line.hasContent = true;
-        line.content = raw.substr(i);
+        line.contentStart = i;
         line.runMark = MarkFromPrefix(prefix, disabledByPlus);
     }
     line.timed = IsTimed(raw);
-    if (IsWmax(line.content)) block = true;
-    else if (IsWdef(line.content)) block = false;
-    line.block = block;
     line.raw = std::move(raw);
+    const std::string_view content = line.Content();
+    if (IsWmax(content)) block = true;
+    else if (IsWdef(content)) block = false;
+    line.block = block;
     return line;
 }
 

@@ -63,12 +63,14 @@ int GetWheelNotches(std::string_view text);  // negative downwards
 // ---- one line of the run ----
 struct RunLine {
     std::string raw;          // the line as read, CR dropped
-    std::string content;      // without repeat marker and prefix
+    std::size_t contentStart = 0;
     bool hasContent = false;
     bool repeat = false;
     int runMark = RUNMARK_NONE;
     bool timed = false;
     bool block = false;       // maximise-block state after this line
+    // The line without repeat marker and prefix.
+    std::string_view Content() const { return std::string_view(raw).substr(hasContent ? contentStart : raw.size()); }
 };
 // Parses one line; `block` carries the maximise-block state from line to line.
 RunLine ParseRunLine(std::string raw, bool& block);

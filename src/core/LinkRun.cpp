@@ -35,7 +35,8 @@ LinkPlan PlanLinkRun(std::string_view data) {
         if (!l.hasContent || l.timed || (l.runMark != RUNMARK_RUN_ADVANCE && l.runMark != RUNMARK_RUN)) continue;
         LinkStep step;
         step.line = static_cast<int>(i) + 1;
-        std::string_view t = l.content;
+        const std::string_view content = l.Content();
+        std::string_view t = content;
         if (t.size() >= 9 && t.substr(t.size() - 5) == " QUIT" && EndsWithDigits3(t, 5)) {
             step.quit = true;
             step.wait = DigitsValue(t.substr(t.size() - 8, 3));
@@ -50,7 +51,7 @@ LinkPlan PlanLinkRun(std::string_view data) {
         }
         if (IsWheelLine(t, false, true)) {
             plan.wheel += GetWheelNotches(t);
-        } else if (!IsRunKeyword(l.content)) {
+        } else if (!IsRunKeyword(content)) {
             step.launch = true;
             step.text = std::string(t);
             step.maximized = l.block;
@@ -66,13 +67,18 @@ LinkPlan PlanLinkRun(std::string_view data) {
 }
 
 std::string LinkPlan::Rewritten() const {
-    std::vector<std::string> out;
-    out.reserve(lines.size());
-    for (const RunLine& l : lines) {
+    std::size_t size = 0;
+    for (const RunLine& l : lines) size += l.raw.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const RunLine& l = lines[i];
+        if (i) out += "\r\n";
         const bool advance = !l.timed && (l.runMark == RUNMARK_RUN_ADVANCE || l.runMark == RUNMARK_SKIP_ADVANCE);
-        out.push_back(advance ? AdvanceSchedule(l) : l.raw);
+        if (advance) out += AdvanceSchedule(l);
+        else out += l.raw;
     }
-    return JoinCrLf(out);
+    return out;
 }
 
 }  // namespace kal

@@ -44,7 +44,7 @@ TEST(LinkFormat, RunMarksAndAdvancing) {
     for (const Case& c : cases) {
         const RunLine l = Parse(c.line);
         EXPECT_EQ(l.runMark, c.mark) << c.line;
-        EXPECT_EQ(l.content, c.content) << c.line;
+        EXPECT_EQ(l.Content(), c.content) << c.line;
         const bool advances = l.runMark == RUNMARK_RUN_ADVANCE || l.runMark == RUNMARK_SKIP_ADVANCE;
         EXPECT_EQ(advances ? AdvanceSchedule(l) : l.raw, c.advanced) << c.line;
     }

@@ -1,0 +1,101 @@
+// kalvoreth-list [--file PATH] <command> [arguments]
+// The subcommands live in a table; each parses its own arguments.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Command.h"
+#include "PlanCommand.h"
+
+namespace kal::cli {
+namespace {
+
+constexpr std::array<const Command*, 1> kCommands = {&kPlanCommand};
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command* c : kCommands)
+        if (c->name == name) return c;
+    return nullptr;
+}
+
+std::string UsageLines() {
+    std::string s;
+    for (const Command* c : kCommands) {
+        s += s.empty() ? "usage: " : "       ";
+        s += std::string(kProgramName) + " [--file PATH] " + std::string(c->name) + " " + std::string(c->synopsis) + "\n";
+    }
+    return s;
+}
+
+std::string MainHelp() {
+    std::string s = UsageLines();
+    s += "       " + std::string(kProgramName) + " [<command>] --help\n\n";
+    s += "Shows what Kalvoreth would do with its list file. Launches nothing and\nwrites nothing.\n\n";
+    s += "Options:\n  --file PATH   the list file (default: ./link_path.txt)\n  -h, --help    this text\n\n";
+    s += "Commands:\n";
+    for (const Command* c : kCommands) {
+        std::string name(c->name);
+        name.resize(12, ' ');
+        s += "  " + name + std::string(c->summary) + "\n";
+    }
+    return s;
+}
+
+bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
+
+bool WriteAll(std::FILE* f, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+}
+
+int Run(const std::vector<std::string_view>& args) {
+    GlobalOptions global;
+    std::size_t i = 0;
+    // Options before the command.
+    for (; i < args.size() && args[i].starts_with("-"); ++i) {
+        const std::string_view a = args[i];
+        if (IsHelp(a)) return WriteAll(stdout, MainHelp()) ? 0 : 1;
+        if (a == "--file" && i + 1 < args.size() && !args[i + 1].empty()) {
+            global.file = args[++i];
+        } else if (a.starts_with("--file=") && a.size() > 7) {
+            global.file = a.substr(7);
+        } else {
+            throw UsageError(a.starts_with("--file") ? "--file needs a path" : "unknown option '" + std::string(a) + "'");
+        }
+    }
+    if (i == args.size()) throw UsageError("no command given");
+    const Command* command = FindCommand(args[i]);
+    if (!command) throw UsageError("unknown command '" + std::string(args[i]) + "'");
+    const std::vector<std::string_view> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    for (std::string_view a : rest) {
+        if (IsHelp(a)) {
+            const std::string usage = "usage: " + std::string(kProgramName) + " [--file PATH] " + std::string(command->name) +
+                                      " " + std::string(command->synopsis) + "\n\n" + std::string(command->help) + "\n";
+            return WriteAll(stdout, usage) ? 0 : 1;
+        }
+    }
+
+    CommandResult result = command->run(global, rest);
+    // Output that cannot be written is a failure, not a success with nothing shown.
+    if (!WriteAll(stdout, result.out)) {
+        std::fputs("kalvoreth-list: cannot write the output\n", stderr);
+        return 1;
+    }
+    WriteAll(stderr, result.err);
+    return result.status;
+}
+
+}  // namespace
+}  // namespace kal::cli
+
+int main(int argc, char** argv) {
+    using namespace kal::cli;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    try {
+        return Run(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: %s\n%s", kProgramName, e.what(), UsageLines().c_str());
+        return 2;
+    }
+}

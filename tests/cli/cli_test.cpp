@@ -1,0 +1,221 @@
+// kalvoreth-list as a user runs it: its output, its messages and exit status
+// on small list files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    CliTest() {
+        std::string tmpl = (fs::temp_directory_path() / "kalvoreth-cli-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        dir_ = tmpl;
+    }
+    ~CliTest() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    void Write(const std::string& name, const std::string& bytes) const {
+        fs::create_directories(fs::path(Path(name)).parent_path());
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), {}};
+    }
+    // settings.txt with the three wait settings at their offsets, the rest zero.
+    void WriteSettings(const std::string& name, std::int32_t startup, std::int32_t resume, std::int32_t normal) const {
+        std::string bytes(92, '\0');
+        auto put = [&bytes](int offset, std::int32_t v) {
+            for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
+        };
+        put(68, startup);
+        put(72, resume);
+        put(76, normal);
+        Write(name, bytes);
+    }
+
+    // Runs the program in the temporary folder; its output goes to files there.
+    Outcome Run(std::vector<std::string> args) const {
+        args.insert(args.begin(), KALVORETH_LIST_BIN);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = Path(".out"), err = Path(".err");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        Outcome o;
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0);
+        int wstatus = 0;
+        if (rc == 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
+        o.out = Read(out);
+        o.err = Read(err);
+        fs::remove(out);
+        fs::remove(err);
+        return o;
+    }
+    Outcome PlanJson(const std::string& list, const std::string& at = "10:00:00") const {
+        Write("link_path.txt", list);
+        return Run({"plan", "--json", "--at", at});
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CliTest, ExampleListGivesTheRunTheRewriteAndTheTimedList) {
+    const std::string list = "a.txt\r\n-b.txt\r\n*k.txt\r\n//d.txt\r\ne.txt 12:00:00";
+    const Outcome o = PlanJson(list);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, R"({
+  "at": "10:00:00",
+  "launches": [
+    {"line": 1, "text": "a.txt", "maximized": false, "wait": 0, "quit": false, "launch": true},
+    {"line": 3, "text": "k.txt", "maximized": false, "wait": 0, "quit": false, "launch": true}
+  ],
+  "wheel": 0,
+  "final_wait": 0,
+  "rewritten": "a.txt\r\nb.txt\r\nk.txt\r\n//d.txt\r\ne.txt 12:00:00",
+  "over_limit": false,
+  "timed": [
+    {"seconds": 43200, "line": "e.txt 12:00:00", "space": true, "maximized": false}
+  ],
+  "close_target": ""
+}
+)");
+    // It only looks: the list is as it was and nothing else appeared.
+    EXPECT_EQ(Read(Path("link_path.txt")), list);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(CliTest, JsonReportsWhatTheListSays) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::string> expected;  // fragments of the output, in order
+    } cases[] = {
+        {"quit ends the run and the file is not rewritten",
+         "a.txt 005 QUIT\r\n-b.txt",
+         {R"({"line": 1, "text": "a.txt", "maximized": false, "wait": 5, "quit": true, "launch": true})",
+          R"("rewritten": null,)"}},
+        {"a wheel line with a wait is a step without a launch; notches add up",
+         "W002d 003\r\nWMAX\r\nW003d\r\nC005\r\nm.txt",
+         {R"({"line": 1, "text": "", "maximized": false, "wait": 3, "quit": false, "launch": false})",
+          R"({"line": 5, "text": "m.txt", "maximized": true, "wait": 0, "quit": false, "launch": true})",
+          R"("wheel": -5,)", R"("final_wait": 5,)"}},
+        {"timed list ordered from --at, with separator, block and close target",
+         "x 09:00:00\r\nWMAX\r\ny_11:00:00\r\nWDEF\r\nz 10:00:00\r\nCLOSE web.bin",
+         {R"({"seconds": 39600, "line": "y_11:00:00", "space": false, "maximized": true})",
+          R"({"seconds": 32400, "line": "x 09:00:00", "space": true, "maximized": false})",
+          R"({"seconds": 36000, "line": "z 10:00:00", "space": true, "maximized": false})",
+          R"("close_target": "web.bin")"}},
+        {"strings escape quotes, backslashes, controls and bytes that are not UTF-8",
+         "C:\\dir\\\"q\"\t\x1b\x7f.txt\r\n\x83\x65\xe3\x83\x86\xed\xa0\x80.txt",
+         {R"("text": "C:\\dir\\\"q\"\t\u001b)" "\x7f" R"(.txt")",
+          R"("text": "\u0083e)" "\xe3\x83\x86" R"(\u00ed\u00a0\u0080.txt")"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = PlanJson(c.list);
+        EXPECT_EQ(o.status, 0);
+        std::size_t at = 0;
+        for (const std::string& fragment : c.expected) {
+            const std::size_t found = o.out.find(fragment, at);
+            EXPECT_NE(found, std::string::npos) << fragment << "\nin\n" << o.out;
+            if (found != std::string::npos) at = found + fragment.size();
+        }
+    }
+}
+
+TEST_F(CliTest, WaitSettingsComeFromTheListFolder) {
+    WriteSettings("settings.txt", 0, 0, 99);  // beside the default list: not the one asked for
+    WriteSettings("sub/settings.txt", 0, 0, 7);
+    Write("sub/list.txt", "a.txt");
+    EXPECT_NE(Run({"--file", "sub/list.txt", "plan", "--json"}).out.find(R"("final_wait": 7,)"), std::string::npos);
+    // A C line in the list wins over the setting.
+    Write("sub/list.txt", "C004\r\na.txt");
+    EXPECT_NE(Run({"--file=sub/list.txt", "plan", "--json"}).out.find(R"("final_wait": 4,)"), std::string::npos);
+}
+
+TEST_F(CliTest, ExitStatusAndMessages) {
+    const std::string tooLong = [] {
+        std::string s;
+        for (int i = 0; i < 15000; ++i) s += "a.txt\r\n";  // the final CR LF makes line 15,001
+        return s;
+    }();
+    Write("big.txt", tooLong);
+    Write("link_path.txt", "a.txt");
+    const std::string usage = "usage: kalvoreth-list [--file PATH] plan";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // start of stderr
+        std::string out;  // a fragment of stdout
+    } cases[] = {
+        {{"plan"}, 0, "", "a.txt"},
+        {{"--file", "missing.txt", "plan", "--json"}, 1, "link_path.txtが開けません\n", ""},
+        {{"--file", "big.txt", "plan", "--json"}, 1, "パスの書き込み上限を超えました\n", R"("over_limit": true)"},
+        {{}, 2, "kalvoreth-list: no command given\n" + usage, ""},
+        {{"launch"}, 2, "kalvoreth-list: unknown command 'launch'\n" + usage, ""},
+        {{"plan", "--jsn"}, 2, "kalvoreth-list: plan: unknown argument '--jsn'\n" + usage, ""},
+        {{"plan", "--at", "24:00:00"}, 2, "kalvoreth-list: --at wants", ""},
+        {{"plan", "--at"}, 2, "kalvoreth-list: --at needs", ""},
+        {{"--file"}, 2, "kalvoreth-list: --file needs a path\n" + usage, ""},
+        {{"plan", "--file", "x"}, 2, "kalvoreth-list: plan: unknown argument '--file'", ""},
+        {{"--help"}, 0, "", usage},
+        {{"plan", "--help"}, 0, "", "\\u00XX"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err.substr(0, c.err.size()), c.err);
+        if (c.err.empty()) {
+            EXPECT_EQ(o.err, "");
+        }
+        EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
+    }
+}
+
+TEST_F(CliTest, TablesShowControlBytesEscaped) {
+    Write("link_path.txt", "*ev\x1b[2Jil.txt\r\nCLOSE \x9b" "1m");
+    const Outcome o = Run({"plan", "--at", "00:00:00"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("ev\\x1b[2Jil.txt"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Program to close: \\x9b1m"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
