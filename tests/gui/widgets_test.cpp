@@ -15,7 +15,6 @@
 #include "PopupProbe.h"
 #include "SpinButtons.h"
 #include "TickTimer.h"
-#include "dialogs/FormDialog.h"
 #include "dialogs/PromptDialog.h"
 
 namespace kal::gui {
@@ -121,28 +120,6 @@ TEST(PromptDialogTest, AnswersByKeyAndByTimeout) {
         EXPECT_EQ(answer, c.answer) << t.text << " way " << c.way;
         EXPECT_EQ(dlg.windowTitle(), "Kalvoreth");
     }
-}
-
-// OK hands the typed texts to the caller's check; a refusal keeps the form open.
-TEST(FormDialogTest, OkClosesOnlyWhenTheCheckAccepts) {
-    FormTemplate t;
-    t.caption = QStringLiteral("各種時間の設定");
-    t.pages = {{QStringLiteral("切替時刻"), {{QStringLiteral("時"), QStringLiteral("12")}}},
-               {QStringLiteral("非起動時刻"), {{QStringLiteral("時"), QStringLiteral("5")}}}};
-    std::vector<std::vector<std::string>> offered;
-    FormDialog dlg(t, [&](const FormDialog::Values& v) {
-        offered.push_back(v.texts);
-        return offered.size() == 2;
-    });
-    int answer = 0;
-    test::AnswerModal([&] { answer = dlg.Run(); },
-                      [&](QWidget* w) {
-                          QTest::keyClick(w, Qt::Key_Return);
-                          EXPECT_TRUE(w->isVisible());
-                          QTest::keyClick(w, Qt::Key_Return);
-                      });
-    EXPECT_EQ(answer, IDOK);
-    EXPECT_EQ(offered, (std::vector<std::vector<std::string>>{{"12", "5"}, {"12", "5"}}));
 }
 
 TEST(MessageBoxTest, ButtonsAndAnswersFollowTheFlags) {

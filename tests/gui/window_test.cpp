@@ -7,9 +7,12 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 #include <cstring>
@@ -22,6 +25,7 @@
 #include "KalvorethWindow.h"
 #include "PopupProbe.h"
 #include "SimPlatform.h"
+#include "dialogs/DialogFrame.h"
 
 namespace kal::gui {
 namespace {
@@ -182,6 +186,41 @@ TEST_F(WindowTest, DroppedFilesReachTheList) {
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     EXPECT_NE(ReadFile(dir / "link_path.txt").find(dropped.string()), std::string::npos);
+}
+
+// The logic's check refuses a bad hour with its message over the dialog, which
+// stays open; a good one closes it and the four times are saved.
+TEST_F(WindowTest, TimeSettingsDialogRefusesABadHourThenSaves) {
+    auto type = [](QWidget* page, int id, const char* text) {
+        auto* edit = ControlById<QLineEdit>(page, id);
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    };
+    Entries messages;
+    const bool opened = test::AnswerModal([&] { dlg->OnCommand(ID_TIME_SETTINGS); }, [&](QWidget* form) {
+        auto* tabs = ControlById<QTabWidget>(form, 1015);
+        ASSERT_NE(tabs, nullptr);
+        auto* ok = ControlById<QPushButton>(form, IDOK);
+        ASSERT_NE(ok, nullptr);
+        type(tabs->widget(1), 1006, "24");
+        test::AnswerModal([&] { ok->click(); }, [&](QWidget* box) {
+            messages.push_back(qobject_cast<QMessageBox*>(box)->text().toStdString());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_TRUE(form->isVisible());
+        type(tabs->widget(0), 1007, "45");
+        type(tabs->widget(1), 1006, "06");
+        ok->click();
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(messages, Entries{"適切な値を入力してください"});
+    const std::string settings = ReadFile(dir / "settings.txt");
+    ASSERT_EQ(settings.size(), 92u);
+    std::int32_t saved[4] = {};
+    std::memcpy(saved, settings.data() + 40, sizeof saved);
+    EXPECT_EQ((std::vector<int>(saved, saved + 4)), (std::vector<int>{12, 45, 6, 0}));
 }
 
 TEST_F(WindowTest, CloseButtonEndsTheRunThroughTheLogic) {
