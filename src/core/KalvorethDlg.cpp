@@ -112,6 +112,22 @@ void CKalvorethDlg::OnCommand(int id) {
     }
 }
 
+LocalTime CKalvorethDlg::Local(Time t) {
+    for (const LocalCache& c : m_localCache)
+        if (c.valid && c.t == t) return c.lt;
+    m_localCache[1] = m_localCache[0];
+    m_localCache[0] = {t, m_platform.ToLocal(t), true};
+    return m_localCache[0].lt;
+}
+
+Time CKalvorethDlg::FromLocal(const LocalTime& lt) {
+    const LocalTime& c = m_fromLocalCache.lt;
+    if (!m_fromLocalCache.valid || c.year != lt.year || c.month != lt.month || c.day != lt.day || c.hour != lt.hour ||
+        c.minute != lt.minute || c.second != lt.second)
+        m_fromLocalCache = {m_platform.FromLocal(lt), lt, true};
+    return m_fromLocalCache.t;
+}
+
 std::string CKalvorethDlg::BaseName() {
     const std::string path = m_platform.ModulePath();
     std::size_t start = path.find_last_of("/\\");

@@ -248,7 +248,10 @@ public:
     std::string BaseName();
     std::string SettingsPath() const;
     std::string DataPath(const char* name) const;
-    LocalTime Local(Time t) { return m_platform.ToLocal(t); }
+    // Local calendar fields, and a local date and time back to a time. Each remembers
+    // its last answer: the tick asks the same question ten times a second.
+    LocalTime Local(Time t);
+    Time FromLocal(const LocalTime& lt);
     void SendToTray();
     void ReportSettingsOpenFailed();
     bool SettingsWrite(std::initializer_list<SettingsFile::Field> fields);
@@ -261,10 +264,19 @@ public:
     bool TryAddTrayIcon();
     void RefreshTrayIcon();
     bool m_bTrayIconAdded = false;
+    std::string m_strTrayTipSent;
+    int m_nTrayIconSent = 0;
     int m_nTrayAddAttempts = 0;
     int m_nTrayTicks = 0;
 
 private:
+    struct LocalCache {
+        Time t = 0;
+        LocalTime lt;
+        bool valid = false;
+    };
+    LocalCache m_localCache[2];  // the tick's clock and the reference time
+    LocalCache m_fromLocalCache;
     bool LoadSettings();
     void DetectStartupMode();
 };

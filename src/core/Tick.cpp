@@ -2,7 +2,7 @@
 // display, and the hand-offs to the timed launches and the start-up sequence.
 #include "KalvorethDlg.h"
 
-#include <cstdio>
+#include <string>
 
 namespace kal {
 
@@ -13,9 +13,8 @@ void CKalvorethDlg::OnTimer() {
     // 2. Clock.
     const Time now = m_platform.Now();
     const LocalTime lt = Local(now);
-    char clock[16];
-    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", lt.hour, lt.minute, lt.second);
-    m_view.SetItemText(IDC_CLOCK, clock);
+    const auto two = [](int v) { return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; };
+    m_view.SetItemText(IDC_CLOCK, two(lt.hour) + ':' + two(lt.minute) + ':' + two(lt.second));
 
     // 3. Controls to state.
     UpdateData(true);
@@ -33,7 +32,7 @@ void CKalvorethDlg::OnTimer() {
 
     // 6. Deadline.
     if (m_bArmed) {
-        Time deadline = m_platform.FromLocal({lt.year, lt.month, lt.day, m_nEditHour, m_nEditMinute, 0});
+        Time deadline = FromLocal({lt.year, lt.month, lt.day, m_nEditHour, m_nEditMinute, 0});
         if (lt.MinuteOfDay() > m_nEditHour * 60 + m_nEditMinute) deadline += 86400;
         const Time extendAt = deadline - 180;
         const Time quitAt = deadline - 15;

@@ -2,7 +2,6 @@
 // suspend and resume notifications.
 #include "KalvorethDlg.h"
 
-#include <cstdio>
 
 namespace kal {
 
@@ -21,10 +20,9 @@ std::string CKalvorethDlg::TrayTip() {
     std::string tip;
     if (m_bArmed) {
         const int r = MinutesAround(m_nEditHour * 60 + m_nEditMinute, Local(m_timeNow).MinuteOfDay());
-        char buf[32];
-        if (r / 60 == 0) std::snprintf(buf, sizeof buf, "%d m", r % 60);
-        else std::snprintf(buf, sizeof buf, "%d h %d m", r / 60, r % 60);
-        tip = buf;
+        // "%d m", or "%d h %d m" from an hour on
+        tip = r / 60 == 0 ? std::to_string(r % 60) + " m"
+                          : std::to_string(r / 60) + " h " + std::to_string(r % 60) + " m";
     } else {
         tip = BaseName();
     }
@@ -42,7 +40,9 @@ std::string CKalvorethDlg::TrayTip() {
 
 bool CKalvorethDlg::TryAddTrayIcon() {
     ++m_nTrayAddAttempts;
-    m_bTrayIconAdded = m_view.TrayAdd(TrayIconId(), TrayTip());
+    m_nTrayIconSent = TrayIconId();
+    m_strTrayTipSent = TrayTip();
+    m_bTrayIconAdded = m_view.TrayAdd(m_nTrayIconSent, m_strTrayTipSent);
     return m_bTrayIconAdded;
 }
 
@@ -54,8 +54,16 @@ void CKalvorethDlg::RefreshTrayIcon() {
             TryAddTrayIcon();
         return;
     }
-    for (int i = 0; i < kTrayModifyAttempts; ++i)
-        if (m_view.TrayModify(TrayIconId(), TrayTip())) break;
+    const int icon = TrayIconId();
+    std::string tip = TrayTip();
+    if (icon == m_nTrayIconSent && tip == m_strTrayTipSent) return;
+    for (int i = 0; i < kTrayModifyAttempts; ++i) {
+        if (m_view.TrayModify(icon, tip)) {
+            m_nTrayIconSent = icon;
+            m_strTrayTipSent = std::move(tip);
+            break;
+        }
+    }
 }
 
 int CKalvorethDlg::ChooseTrayPopup(bool rightButton) {

@@ -140,6 +140,8 @@ void KalvorethWindow::BuildControls() {
         case Kind::Edit: {
             auto* edit = new QLineEdit(this);
             edit->installEventFilter(this);
+            connect(edit, &QLineEdit::textChanged, this,
+                    [this, id = t.id](const QString& now) { m_texts[id] = now.toStdString(); });
             (t.id == IDC_HOUR_EDIT ? m_hourEdit : m_minuteEdit) = edit;
             w = edit;
             break;
@@ -178,16 +180,19 @@ QWidget* KalvorethWindow::Control(int id) const {
 // ---- controls ----
 
 std::string KalvorethWindow::GetItemText(int id) {
+    if (auto known = m_texts.find(id); known != m_texts.end()) return known->second;
     QWidget* w = Control(id);
     QString text;
     if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
     else if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
     else if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text();
     else if (auto* group = qobject_cast<QGroupBox*>(w)) text = group->title();
-    return text.toStdString();
+    return m_texts[id] = text.toStdString();
 }
 
 void KalvorethWindow::SetItemText(int id, const std::string& value) {
+    if (auto known = m_texts.find(id); known != m_texts.end() && known->second == value) return;
+    m_texts[id] = value;
     QWidget* w = Control(id);
     const QString text = Q(value);
     // Unchanged texts are left alone: no repaint, and an edit keeps its cursor.

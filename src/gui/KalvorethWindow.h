@@ -107,6 +107,9 @@ private:
     CKalvorethDlg* m_dlg = nullptr;
     DialogUnits m_du;
     std::map<int, QWidget*> m_controls;
+    // The texts of the controls as the logic last read or wrote them; the logic asks
+    // ten times a second, and only what differs reaches the widgets.
+    std::map<int, std::string> m_texts;
     QAbstractButton* m_countdownRadio = nullptr;
     QAbstractButton* m_setTimeRadio = nullptr;
     QLineEdit* m_hourEdit = nullptr;

@@ -48,11 +48,14 @@ bool KalvorethWindow::TrayAdd(int iconId, const std::string& tip) {
 
 bool KalvorethWindow::TrayModify(int iconId, const std::string& tip) {
     if (!m_tray) return false;
+    // Called every tick: nothing to send (and no round trip to the X server) unless
+    // the icon or the tip changed.
+    const QString text = QString::fromStdString(tip);
+    if (iconId == m_trayIconId && m_tray->toolTip() == text) return true;
     if (iconId != m_trayIconId) {
         m_trayIconId = iconId;
         m_tray->setIcon(MakeIcon(iconId));
     }
-    const QString text = QString::fromStdString(tip);
     if (m_tray->toolTip() != text) m_tray->setToolTip(text);
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
