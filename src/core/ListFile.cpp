@@ -75,7 +75,7 @@ void CKalvorethDlg::OnDropFiles(const std::vector<std::string>& paths) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i) data += "\r\n";
         if (comment) data += "//";
-        data += paths[i];
+        data += m_platform.ListEntryForPath(paths[i]);
     }
     if (!ReplaceFileBytes(path, data)) {
         m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);

@@ -50,6 +50,9 @@ public:
     virtual bool ShellOpen(const std::string& target, int nShowCmd) = 0;
     // File name (with extension) of the program that would open `target`; empty when none.
     virtual std::string FindExecutable(const std::string& target) = 0;
+    // How a dropped file is written into the list so that it reads back as that file
+    // (a list line must not start with '/', '-' or '*').
+    virtual std::string ListEntryForPath(const std::string& path) = 0;
 
     // ---- processes and windows ----
     struct ProcessInfo {

@@ -102,6 +102,8 @@ TEST_F(ShellTest, OpensWithTheDefaultHandlerOrStartsTheProgram) {
     const Case cases[] = {
         {Path("work/doc.txt"), Path("work/doc.txt")},
         {"doc.txt", Path("work/doc.txt")},  // relative to the current folder
+        {"file://" + Path("work/doc.txt"), Path("work/doc.txt")},  // as a dropped file is written
+        {"file://" + Path("work/資料.txt"), Path("work/資料.txt")},
         {Path("work/folder"), Path("work/folder")},
         {"\x8e\x91\x97\xbf.txt", Path("work/資料.txt")},  // the name in Shift-JIS
         {"kaltest:hello?a=1&b=2", "kaltest:hello?a=1&b=2"},
@@ -117,6 +119,11 @@ TEST_F(ShellTest, OpensWithTheDefaultHandlerOrStartsTheProgram) {
         EXPECT_EQ(OpenAndWatch(c.target, &opened), c.received);
         EXPECT_TRUE(opened);
     }
+}
+
+TEST_F(ShellTest, DroppedPathsAreWrittenSoTheListReadsThemBack) {
+    EXPECT_EQ(p.ListEntryForPath("/home/u/a b.txt"), "file:///home/u/a b.txt");
+    EXPECT_EQ(p.ListEntryForPath("rel.txt"), "rel.txt");
 }
 
 TEST_F(ShellTest, FailuresAreReported) {

@@ -47,6 +47,7 @@ public:
     // shell (LinuxShell.cpp)
     bool ShellOpen(const std::string& target, int nShowCmd) override;
     std::string FindExecutable(const std::string& target) override;
+    std::string ListEntryForPath(const std::string& path) override;
 
     // processes (LinuxProcesses.cpp), windows (X11Windows.cpp)
     std::vector<ProcessInfo> Processes() override;

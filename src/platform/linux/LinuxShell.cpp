@@ -142,6 +142,12 @@ std::string LinuxPlatform::FindExecutable(const std::string& target) {
     return {};
 }
 
+std::string LinuxPlatform::ListEntryForPath(const std::string& path) {
+    // An absolute path starts with '/', which the list reads as a schedule mark:
+    // it goes in as a file URL, written as it is so that the user can read it.
+    return !path.empty() && path[0] == '/' ? "file://" + path : path;
+}
+
 std::string LinuxPlatform::ResolveShortcutTarget(const std::string& shortcutPath) {
     // An entry without Exec= still gives an object, with no executable.
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(shortcutPath.c_str()));

@@ -97,7 +97,12 @@ Target Classify(const std::string& text) {
     if (text.empty()) {
         return target;
     }
-    const std::string name = ToFileName(text);
+    std::string name = ToFileName(text);
+    // A file URL names a local path; it may be written with its characters as they are.
+    if (name.rfind("file://", 0) == 0) {
+        std::unique_ptr<gchar, decltype(&g_free)> path(g_filename_from_uri(name.c_str(), nullptr, nullptr), g_free);
+        name = path ? std::string(path.get()) : name.substr(7);
+    }
     if (Exists(name)) {
         target.path = Absolute(name);
         if (IsDesktopEntry(target.path)) {

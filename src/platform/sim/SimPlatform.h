@@ -86,6 +86,7 @@ public:
 
     bool ShellOpen(const std::string& target, int nShowCmd) override;
     std::string FindExecutable(const std::string& target) override;
+    std::string ListEntryForPath(const std::string& path) override { return path; }
 
     std::vector<ProcessInfo> Processes() override { return processes; }
     std::vector<WindowInfo> TopLevelWindows() override { return windows; }
