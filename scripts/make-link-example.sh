@@ -18,14 +18,17 @@ if [[ -e $target ]]; then
     exit 0
 fi
 
+# Absolute paths are written as file:// URLs: a leading "/" would be read as a
+# schedule prefix of the line.
 home=${HOME:-/home/user}
+home_url=file://$(printf '%s' "$home" | perl -pe 's/([^A-Za-z0-9\-._~\/])/sprintf("%%%02X", ord $1)/ge')
 lines=(
     "// Kalvoreth link list: one document, folder, URL or program per line. \"//\" at the start comments a line out."
     "// 1行に1つ。行頭の // を消すとその行が開かれます。"
-    "//$home/Documents/memo.txt"
-    "//$home/Downloads"
+    "//$home_url/Documents/memo.txt"
+    "//$home_url/Downloads"
     "//https://example.org"
-    "//https://example.org 12:00:00"
+    "// 時刻で開くには行末に「 12:00:00」のように時刻を書きます。時刻付きの行は // でも止まらないので、止めるには行ごと消します。"
     "//WMAX"
     "//https://example.com"
     "//WDEF"

@@ -37,15 +37,23 @@ home=$(cd -- "$home" && pwd)
 
 # A copy under a temporary name, then a rename over the old program: a copy
 # that is running keeps its file, and no half-copied program is ever started.
-tmp=$(mktemp "$home/.kalvoreth.XXXXXX")
-trap 'rm -f -- "$tmp"' EXIT
-cp -- "$binary" "$tmp"
-chmod 755 -- "$tmp"
-mv -f -- "$tmp" "$home/kalvoreth"
-trap - EXIT
+install_program() {  # install_program FILE NAME
+    tmp=$(mktemp "$home/.$2.XXXXXX")
+    trap 'rm -f -- "$tmp"' EXIT
+    cp -- "$1" "$tmp"
+    chmod 755 -- "$tmp"
+    mv -f -- "$tmp" "$home/$2"
+    trap - EXIT
+}
+install_program "$binary" kalvoreth
+# The command-line companion (plan, comment, slide) goes beside it.
+if [[ -x build/release/src/cli/kalvoreth-list ]]; then
+    install_program build/release/src/cli/kalvoreth-list kalvoreth-list
+fi
 
 scripts/make-settings.sh "$home"
 scripts/make-link-example.sh "$home"
+scripts/make-desktop-entry.sh "$home"
 
 echo "run: Kalvoreth is installed in $home"
 
@@ -64,11 +72,9 @@ fi
 
 # No display: a private virtual X server with a tray host.
 "$root"/scripts/deps.sh test
-# shellcheck source=xserver.sh
+# shellcheck source=scripts/xserver.sh
 source "$root/scripts/xserver.sh"
-trap kal_stop_services EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+kal_cleanup_on_exit
 kal_start_xvfb
 kal_start_tray_host "$KAL_DISPLAY"
 export DISPLAY=$KAL_DISPLAY
@@ -76,6 +82,8 @@ export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:}
 echo "run: no usable display; started a virtual X server on $DISPLAY with a tray host."
 echo "run: take a screenshot with:  DISPLAY=$DISPLAY import -window root shot.png"
 echo "run: stop with Ctrl+C (or quit from the tray menu); the virtual server stops with it."
+# In the background, so that a signal to this script stops everything at once.
+kal_start_bg kalvoreth ./kalvoreth
 status=0
-./kalvoreth || status=$?
+wait "${KAL_SERVICE_PIDS[-1]}" || status=$?
 exit "$status"

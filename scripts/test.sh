@@ -15,11 +15,9 @@ scripts/deps.sh test
 cmake --preset ci
 cmake --build --preset ci
 
-# shellcheck source=xserver.sh
+# shellcheck source=scripts/xserver.sh
 source scripts/xserver.sh
-trap kal_stop_services EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+kal_cleanup_on_exit
 
 kal_start_xvfb
 export DISPLAY=$KAL_DISPLAY

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers to run a private virtual X server (Xvfb) and a few services on it.
 # Source this file from bash; it defines functions only.
 #
@@ -5,6 +6,7 @@
 #                             answers, sets KAL_DISPLAY (":N")
 #   kal_start_bg NAME CMD...  starts a background service and remembers it
 #   kal_stop_services         stops everything started here, waiting for each child
+#   kal_cleanup_on_exit       calls kal_stop_services when the script ends
 #
 # Every process started here is our own child: it is killed and waited for, so no
 # zombie or stray server is left behind (PID 1 may not reap orphans).
@@ -39,11 +41,10 @@ kal_display_answers() {
 }
 
 kal_start_xvfb() {
-    local geometry=${1:-1280x800x24}
     KAL_XVFB_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-xvfb.XXXXXX")
     # -displayfd lets the server pick a free display number itself and write it
     # once it accepts connections: no race with another server starting.
-    kal_start_bg Xvfb Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp \
+    kal_start_bg Xvfb Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
         3>"$KAL_XVFB_TMP/display" 2>"$KAL_XVFB_TMP/xvfb.log"
     local pid=${KAL_SERVICE_PIDS[-1]}
     local i number=""
@@ -71,15 +72,29 @@ kal_start_tray_host() {
         --width 120 --height 24 --SetDockType true --expand false
 }
 
+# True while the process runs (a finished child that was not waited for yet is
+# a zombie: kill -0 would still succeed on it).
+kal_running() {
+    local stat
+    stat=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ $stat != Z* ]]
+}
+
 kal_stop_services() {
-    local i pid
+    local i pid tries
     # Newest first: clients before the X server they talk to.
     for ((i = ${#KAL_SERVICE_PIDS[@]} - 1; i >= 0; i--)); do
-        pid=${KAL_SERVICE_PIDS[i]}
-        kill "$pid" 2>/dev/null || true
+        kill "${KAL_SERVICE_PIDS[i]}" 2>/dev/null || true
     done
     for ((i = ${#KAL_SERVICE_PIDS[@]} - 1; i >= 0; i--)); do
-        wait "${KAL_SERVICE_PIDS[i]}" 2>/dev/null || true
+        pid=${KAL_SERVICE_PIDS[i]}
+        tries=0
+        while ((tries < 50)) && kal_running "$pid"; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     done
     KAL_SERVICE_PIDS=()
     KAL_SERVICE_NAMES=()
@@ -87,4 +102,14 @@ kal_stop_services() {
         rm -rf -- "$KAL_XVFB_TMP"
         KAL_XVFB_TMP=""
     fi
+}
+
+# Stops the services when the script ends, also on Ctrl+C or a TERM signal,
+# then calls the function named in KAL_CLEANUP_EXTRA, if any. A second signal
+# during the clean-up does not cut it short.
+KAL_CLEANUP_EXTRA=""
+kal_cleanup_on_exit() {
+    trap 'trap "" INT TERM; kal_stop_services; if [[ -n $KAL_CLEANUP_EXTRA ]]; then "$KAL_CLEANUP_EXTRA"; fi' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
 }

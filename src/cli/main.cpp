@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "Command.h"
+#include "EditCommands.h"
 #include "PlanCommand.h"
 
 namespace kal::cli {
 namespace {
 
-constexpr std::array<const Command*, 1> kCommands = {&kPlanCommand};
+constexpr std::array<const Command*, 3> kCommands = {&kPlanCommand, &kCommentCommand, &kSlideCommand};
 
 const Command* FindCommand(std::string_view name) {
     for (const Command* c : kCommands)
@@ -32,7 +33,7 @@ std::string UsageLines() {
 std::string MainHelp() {
     std::string s = UsageLines();
     s += "       " + std::string(kProgramName) + " [<command>] --help\n\n";
-    s += "Shows what Kalvoreth would do with its list file. Launches nothing and\nwrites nothing.\n\n";
+    s += "Shows what Kalvoreth would do with its list file, and edits it as the\nprogram's two list tools do. Launches nothing.\n\n";
     s += "Options:\n  --file PATH   the list file (default: ./link_path.txt)\n  -h, --help    this text\n\n";
     s += "Commands:\n";
     for (const Command* c : kCommands) {

@@ -219,3 +219,35 @@ TEST_F(CliTest, TablesShowControlBytesEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliTest, EditorsRewriteTheListAsTheToolsDo) {
+    Write("link_path.txt", "a1\r\na2\r\na3\r\na4");
+    Outcome o = Run({"comment", "--add", "2", "3"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Read(Path("link_path.txt")), "a1\r\n//a2\r\n//a3\r\na4");
+    o = Run({"comment", "--remove", "--inner", "1"});
+    EXPECT_EQ(Read(Path("link_path.txt")), "a1\r\na2\r\na3\r\na4");
+
+    Write("link_path.txt", "x 08:30:00\ny_09:00:00\nz 09:00:01");
+    o = Run({"slide", "08:00:00", "9:0:0", "600"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Read(Path("link_path.txt")), "x 08:40:00\r\ny_09:10:00\r\nz 09:00:01");
+
+    // Refused values change nothing: status 2 and the tools' message.
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"comment", "--add", "5", "3"}, {"comment", "--add", "0"}, {"slide", "08:00", "9:00:00", "1"},
+             {"slide", "8:0:0", "9:0:0", "-0"}, {"slide", "24:0:0", "9:0:0", "1"}}) {
+        o = Run(bad);
+        EXPECT_EQ(o.status, 2) << bad[1];
+        EXPECT_EQ(o.err, "適切な値を入力してください\n");
+        EXPECT_EQ(Read(Path("link_path.txt")), "x 08:40:00\r\ny_09:10:00\r\nz 09:00:01");
+    }
+    o = Run({"--file", "missing.txt", "slide", "8:0:0", "9:0:0", "1"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "link_path.txtが開けません\n");
+    EXPECT_FALSE(fs::exists(Path("missing.txt")));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Creates the desktop entry of the installed program in the user's Desktop
+# folder unless one of that name is already there. The program registers itself
+# to start with the PC by copying this entry into ~/.config/autostart, and checks
+# at every start that it exists and points to the program.
+#
+#   scripts/make-desktop-entry.sh DIR     (DIR holds the installed kalvoreth)
+set -euo pipefail
+
+if [[ $# -ne 1 || ! -x $1/kalvoreth ]]; then
+    echo "usage: $0 DIR (the folder of the installed kalvoreth)" >&2
+    exit 2
+fi
+dir=$(cd -- "$1" && pwd)
+
+# The Desktop folder as the XDG user dirs name it, else ~/Desktop.
+config=${XDG_CONFIG_HOME:-$HOME/.config}
+desktop=
+if [[ -r $config/user-dirs.dirs ]]; then
+    desktop=$(sed -n 's/^XDG_DESKTOP_DIR="\(.*\)"$/\1/p' "$config/user-dirs.dirs" | tail -1)
+    desktop=${desktop/#\$HOME/$HOME}
+fi
+desktop=${desktop:-$HOME/Desktop}
+entry=$desktop/kalvoreth.desktop
+[[ -e $entry ]] && exit 0
+mkdir -p -- "$desktop"
+
+# Exec= quoting of the desktop entry format: the path in double quotes, with
+# ", `, $ and \ escaped.
+quoted=$(printf '%s' "$dir/kalvoreth" | sed 's/[\\"`$]/\\&/g')
+tmp=$(mktemp "$desktop/.kalvoreth.desktop.XXXXXX")
+trap 'rm -f -- "$tmp"' EXIT
+cat >"$tmp" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Kalvoreth
+Comment=電源オフタイマーとリンクランチャー
+Exec="$quoted"
+Path=$dir
+Terminal=false
+ENTRY
+chmod 755 -- "$tmp"
+mv -n -- "$tmp" "$entry"
+echo "run: created $entry"
