@@ -63,11 +63,18 @@ running() {
     [[ $stat != Z* ]]
 }
 
-# The ids of the visible windows whose title is exactly $1.
+# The ids of the visible main windows whose title is exactly $1. A message box
+# carries the same title but is owned (WM_TRANSIENT_FOR) by a window on screen:
+# left out. (Qt makes a parentless dialog owned by a hidden leader window.)
 windows_named() {
-    local id
+    local id owner
     for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] && echo "$id"
+        [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] || continue
+        owner=$(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
+        if [[ -n $owner ]] && xwininfo -id "$owner" 2>/dev/null | grep -q 'IsViewable'; then
+            continue
+        fi
+        echo "$id"
     done
     return 0
 }
