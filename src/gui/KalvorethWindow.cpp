@@ -193,6 +193,11 @@ std::string KalvorethWindow::GetItemText(int id) {
 void KalvorethWindow::SetItemText(int id, const std::string& value) {
     if (auto known = m_texts.find(id); known != m_texts.end() && known->second == value) return;
     m_texts[id] = value;
+    // The clock of a window hidden in the tray is brought up to date when it shows.
+    if (id == IDC_CLOCK && !isVisible()) {
+        m_clockBehind = true;
+        return;
+    }
     QWidget* w = Control(id);
     const QString text = Q(value);
     // Unchanged texts are left alone: no repaint, and an edit keeps its cursor.

@@ -110,6 +110,7 @@ private:
     // The texts of the controls as the logic last read or wrote them; the logic asks
     // ten times a second, and only what differs reaches the widgets.
     std::map<int, std::string> m_texts;
+    bool m_clockBehind = false;
     QAbstractButton* m_countdownRadio = nullptr;
     QAbstractButton* m_setTimeRadio = nullptr;
     QLineEdit* m_hourEdit = nullptr;

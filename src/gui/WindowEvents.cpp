@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -49,6 +50,11 @@ void KalvorethWindow::moveEvent(QMoveEvent* event) {
 
 void KalvorethWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (m_clockBehind) {
+        m_clockBehind = false;
+        if (auto* clock = qobject_cast<QLabel*>(Control(IDC_CLOCK)))
+            clock->setText(QString::fromStdString(m_texts[IDC_CLOCK]));
+    }
     ApplyFrameSize();
 }
 

@@ -8,12 +8,6 @@ using S = SettingsFile;
 
 class CountdownTest : public ProgramTest {
 protected:
-    void StartAt(int hour, int minute, std::map<int, std::int32_t> fields = {}) {
-        SetClock(hour, minute, 0);
-        WriteSettings(fields);
-        Start();
-        Tick();
-    }
     std::string Edits() { return view.texts[IDC_HOUR_EDIT] + ":" + view.texts[IDC_MINUTE_EDIT]; }
 };
 

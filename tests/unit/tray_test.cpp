@@ -10,12 +10,6 @@ constexpr int kLeft = 513, kRight = 516;
 
 class TrayTest : public ProgramTest {
 protected:
-    void StartAt(int hour, int minute, std::map<int, std::int32_t> fields = {}) {
-        SetClock(hour, minute, 0);
-        WriteSettings(fields);
-        Start();
-        Tick();
-    }
     std::vector<std::string> LastMenu() { return ScriptedView::Texts(view.menus.back().items); }
 };
 

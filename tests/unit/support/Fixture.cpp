@@ -63,6 +63,13 @@ std::int32_t ProgramTest::SettingAt(int offset) const {
 
 void ProgramTest::Start() { dlg->OnInitDialog(); }
 
+void ProgramTest::StartAt(int hour, int minute, const std::map<int, std::int32_t>& fields) {
+    SetClock(hour, minute, 0);
+    WriteSettings(fields);
+    Start();
+    Tick();
+}
+
 void ProgramTest::Tick(int n) {
     for (int i = 0; i < n; ++i) {
         sim.Advance(100);

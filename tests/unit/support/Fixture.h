@@ -43,6 +43,8 @@ protected:
     std::int32_t SettingAt(int offset) const;
     // Starts the program as the window framework would.
     void Start();
+    // Writes the settings, starts at hh:mm:00 and runs the first tick.
+    void StartAt(int hour, int minute, const std::map<int, std::int32_t>& fields = {});
     // Runs the 100 ms tick `n` times, the virtual clock advancing before each.
     void Tick(int n = 1);
     // Ticks until the local clock reads hh:mm:ss (at most one day ahead).
