@@ -54,7 +54,9 @@ setup "$work/cg" ''
   ./kalvoreth >/dev/null 2>&1) || true
 # Only OnTimer and what it calls is counted; the arcs into it give the number of ticks.
 tick_ir=$(awk '/^summary:/{print $2}' "$work/cg.out")
-tick_calls=$(awk '/^cfn=.*CKalvorethDlg::OnTimer\(\)/{getline; split($1, a, "="); n += a[2]} END{print n + 0}' "$work/cg.out")
+# Names are written once, then only as "(id)": find the id, then every arc into it.
+tick_calls=$(awk 'match($0, /^c?fn=\(([0-9]+)\) kal::CKalvorethDlg::OnTimer\(\)/) {id = substr($0, index($0, "(") + 1); sub(/\).*/, "", id)}
+  id != "" && $0 ~ "^cfn=\\(" id "\\)" {getline; split($1, a, "="); n += a[2]} END {print n + 0}' "$work/cg.out")
 
 # 2. 60 idle seconds, side by side: the window shown, then hidden in the tray by SET.
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true --expand false \
@@ -86,13 +88,14 @@ printf '[Desktop Entry]\nType=Application\nName=noop\nExec=%s %%f\nMimeType=text
 mkdir -p "$work/wheel/home/.config"
 printf '[Default Applications]\ntext/plain=noop.desktop\n' > "$work/wheel/home/.config/mimeapps.list"
 echo hello > "$work/wheel/doc.txt"
-t1=$(date -d '+8 seconds' +%H:%M:%S); t2=$(date -d '+10 seconds' +%H:%M:%S)
+# The program holds timed lines for ten seconds after an ordinary start.
+t1=$(date -d '+14 seconds' +%H:%M:%S); t2=$(date -d '+16 seconds' +%H:%M:%S)
 setup "$work/wheel" "C020\r\n$work/wheel/doc.txt $t1\r\nW001d $t2"
 p3=$(cd "$work/wheel" && HOME=$work/wheel/home XDG_CONFIG_HOME=$work/wheel/home/.config \
   XDG_DATA_HOME=$work/wheel/home/.local/share exec ./kalvoreth >/dev/null 2>&1 & echo $!); pids+=($p3)
-# The launch itself (at +8 s) is not part of the wait: count from +9 s to the end of
-# the wait at +28 s.
-sleep 9
+# The launch itself (at +14 s) is not part of the wait: count from +15 s to the end
+# of the wait at +34 s.
+sleep 15
 w1=$(cpu_ms "$p3")
 sleep 19
 w2=$(cpu_ms "$p3")
