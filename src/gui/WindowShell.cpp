@@ -29,6 +29,8 @@ constexpr int kMiddleButtonDown = 519;
 bool KalvorethWindow::TrayAdd(int iconId, const std::string& tip) {
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(this);
+        // Queued: the icon's own mouse handler must have returned before the logic runs,
+        // since a command chosen from the menu (終了) removes the icon and its window.
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (!m_dlg) return;
             switch (reason) {
@@ -38,7 +40,7 @@ bool KalvorethWindow::TrayAdd(int iconId, const std::string& tip) {
             case QSystemTrayIcon::MiddleClick: m_dlg->OnTrayNotify(kMiddleButtonDown); break;
             default: break;
             }
-        });
+        }, Qt::QueuedConnection);
     }
     TrayModify(iconId, tip);
     // Shown even with no tray host running: Qt embeds the icon once one appears.

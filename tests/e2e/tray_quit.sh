@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The real program in a real tray: a right click on its icon offers 終了, and
+# choosing it saves the close time and ends the program cleanly.
+#
+#   tray_quit.sh PROGRAM MAKE_SETTINGS
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+    echo "usage: $0 PROGRAM MAKE_SETTINGS" >&2
+    exit 2
+fi
+program=$1
+make_settings=$2
+if [[ -z ${DISPLAY:-} ]]; then
+    echo "SKIP: no DISPLAY"
+    exit 77
+fi
+command -v trayer >/dev/null || { echo "SKIP: no trayer"; exit 77; }
+
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+work=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-e2e.XXXXXX")
+pid=
+tray=
+cleanup() {
+    local status=$?
+    for p in $pid $tray; do
+        kill "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
+    done
+    rm -rf -- "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+mkdir -p "$work/app" "$work/home/Desktop" "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+app=$work/app
+cp -- "$program" "$app/kalvoreth"
+bash "$make_settings" "$app"
+: >"$app/link_path.txt"
+printf '[Desktop Entry]\nType=Application\nName=kalvoreth\nExec=%s/kalvoreth\n' "$app" \
+    >"$work/home/Desktop/kalvoreth.desktop"
+before=$(od -A n -t d4 -j 28 -N 4 "$app/settings.txt" | tr -d ' ')
+
+trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true --expand false \
+    >/dev/null 2>&1 &
+tray=$!
+cd -- "$app"
+./kalvoreth >"$work/log" 2>&1 &
+pid=$!
+
+# The embedded icon: a small window titled like the program, inside the tray.
+icon=
+for _ in $(seq 100); do
+    icon=$(xwininfo -root -tree 2>/dev/null | awk '/"kalvoreth": \("kalvoreth"/ && $0 ~ / 2[0-9]x2[0-9]\+/ {print $1; exit}')
+    [[ -n $icon ]] && break
+    sleep 0.1
+done
+[[ -n $icon ]] || fail "no tray icon appeared"
+eval "$(xwininfo -id "$icon" | awk '/Absolute upper-left X/{print "x=" $NF} /Absolute upper-left Y/{print "y=" $NF}')"
+xdotool mousemove $((x + 8)) $((y + 8)) click 3
+# The popup: a wide, low window of the program; its only entry is 終了.
+menu=
+for _ in $(seq 50); do
+    menu=$(xwininfo -root -tree 2>/dev/null |
+        awk '/"kalvoreth": \("kalvoreth"/ {split($(NF-1), g, /[x+]/); if (g[1] > 40 && g[2] < 60) {print $1; exit}}')
+    [[ -n $menu ]] && break
+    sleep 0.1
+done
+[[ -n $menu ]] || fail "no menu opened on the icon"
+eval "$(xwininfo -id "$menu" | awk '/Absolute upper-left X/{print "mx=" $NF} /Absolute upper-left Y/{print "my=" $NF}
+    /Width:/{print "mw=" $NF} /Height:/{print "mh=" $NF}')"
+xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
+
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running after 終了"
+status=0
+wait "$pid" || status=$?
+pid=
+(( status == 0 )) || fail "ended with status $status: $(cat "$work/log")"
+after=$(od -A n -t d4 -j 28 -N 4 "$app/settings.txt" | tr -d ' ')
+[[ $after != "$before" ]] || fail "the close time was not saved"
+echo "PASS: quit from the tray menu, close time saved"
