@@ -50,13 +50,18 @@ before=$(od -A n -t d4 -j 28 -N 4 "$app/settings.txt" | tr -d ' ')
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true --expand false \
     >/dev/null 2>&1 &
 tray=$!
+for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")' && break
+    sleep 0.1
+done
+sleep 0.3  # the tray selection is taken right after the panel maps
 cd -- "$app"
 ./kalvoreth >"$work/log" 2>&1 &
 pid=$!
 
 # The embedded icon: a small window titled like the program, inside the tray.
 icon=
-for _ in $(seq 100); do
+for _ in $(seq 200); do
     icon=$(xwininfo -root -tree 2>/dev/null | awk '/"kalvoreth": \("kalvoreth"/ && $0 ~ / 2[0-9]x2[0-9]\+/ {print $1; exit}')
     [[ -n $icon ]] && break
     sleep 0.1
