@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "ListTools.h"
 #include "SettingsFile.h"
 #include "TimedList.h"
 #include "Types.h"
@@ -33,10 +34,9 @@ struct TimedTables {
 namespace text {
 inline constexpr const char* kSettingsOpenFailed = "settings.txtが開けません";
 inline constexpr const char* kEnterInteger = "整数を入力してください。";
-inline constexpr const char* kEnterValidValue = "適切な値を入力してください";
+inline constexpr const char* kEnterValidValue = listtools::kInvalidValue;
 inline constexpr const char* kConfirmPowerOffNow = "終了しますか？";
-inline constexpr const char* kExtendPrompt = "終了まであと3分を切りました。延長しますか？";
-inline constexpr const char* kQuitNotice = "終了します";
+inline constexpr const char* kNoShortcut = "ショートカットファイルが作成されていません";
 }  // namespace text
 
 class CKalvorethDlg {

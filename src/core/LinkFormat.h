@@ -26,6 +26,9 @@ inline constexpr const char* kTooManyLines = "パスの書き込み上限を超�
 
 inline bool IsPrefixChar(char c) { return c == '*' || c == '/' || c == '-'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+// A difference of seconds of day taken round the clock: a negative one gets a day added.
+inline int AroundDay(int seconds) { return seconds < 0 ? seconds + 86400 : seconds; }
 bool IsDigits(std::string_view s);   // non-empty, ASCII digits only
 int DigitsValue(std::string_view s);  // value of a run of digits (saturating)
 

@@ -100,14 +100,13 @@ std::string SlideTimes(std::string_view data, const Slide& slide) {
         if (c == '\n') lines.emplace_back();
         else lines.back() += c;
     }
-    const auto around = [](int v) { return v < 0 ? v + 86400 : v; };
-    const int range = around(slide.end - slide.start);
+    const int range = linkfmt::AroundDay(slide.end - slide.start);
     for (std::string& l : lines) {
         if (!linkfmt::HasTimeShape(l)) continue;
         char* t = l.data() + l.size() - 8;
         const int T = ((t[0] - '0') * 10 + (t[1] - '0')) * 3600 + ((t[3] - '0') * 10 + (t[4] - '0')) * 60 +
                       (t[6] - '0') * 10 + (t[7] - '0');
-        if (around(T - slide.start) > range) continue;
+        if (linkfmt::AroundDay(T - slide.start) > range) continue;
         int n = (T + slide.width) % 86400;
         if (n < 0) n += 86400;
         const int parts[3] = {n / 3600, n % 3600 / 60, n % 60};

@@ -8,7 +8,6 @@
 namespace kal {
 
 namespace {
-constexpr const char* kNoShortcut = "ショートカットファイルが作成されていません";
 constexpr const char* kRegisteredElsewhere = "既に作成されている同名のショートカットファイルが存在しています";
 constexpr const char* kStartupMissing = "スタートアップファイルが見つかりません";
 constexpr const char* kDeleteFailed = "スタートアップファイルの削除に失敗しました";
@@ -64,7 +63,7 @@ void CKalvorethDlg::OnCheckStartup() {
     };
 
     if (!m_platform.FileExists(desktopLink)) {
-        say(kNoShortcut);
+        say(text::kNoShortcut);
         clear();
     } else if (m_bStartupRegistered) {
         if (target != exe) {

@@ -2,12 +2,11 @@
 // after some list changes: reload, the start-up list run, the shortcut
 // check, the catch-up of the timed list, and the end for each start-up mode.
 #include "KalvorethDlg.h"
+#include "LinkFormat.h"
 
 namespace kal {
 
 namespace {
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-constexpr const char* kNoShortcut = "ショートカットファイルが作成されていません";
 constexpr const char* kShortcutElsewhere =
     "実行ファイル名と同名のショートカットファイルが異なるディレクトリから作成されています";
 }  // namespace
@@ -49,7 +48,7 @@ void CKalvorethDlg::CheckDesktopShortcut() {
         m_platform.DesktopFolder() + m_platform.PathSeparator() + BaseName() + m_platform.ShortcutSuffix();
     const std::string target = ResolveShortcut(desktopLink);
     if (!m_platform.FileExists(desktopLink)) {
-        m_view.MessageBox(kNoShortcut, MB_OK | MB_SETFOREGROUND);
+        m_view.MessageBox(text::kNoShortcut, MB_OK | MB_SETFOREGROUND);
         m_bStartupRegistered = 0;
         UpdateData(false);
     } else if (m_bStartupRegistered && target != m_platform.ModulePath()) {
@@ -70,12 +69,11 @@ void CKalvorethDlg::CatchUpTimedList() {
     const bool resumeFlavour = m_bResumeRun && m_nLastLaunchResult != 2;
     const int wait = !m_bResumed ? m_nWaitStartupSec : resumeFlavour ? m_nWaitResumeSec : m_nWaitNormalSec;
     const int extra = m_bResumeRun ? m_nWaitResumeSleep : 0;
-    const auto around = [](int v) { return v < 0 ? v + 86400 : v; };
     int target = s0 + wait + extra;
     if (target >= 86400) target -= 86400;
-    const int d1 = around(TimedSeconds(idx) - s0);
-    const int window = around(target - s0);
-    if (!IsWheelLine(text, true, true) && !(allowed && StartsWith(text, "WAIT")) && d1 > window) return;
+    const int d1 = linkfmt::AroundDay(TimedSeconds(idx) - s0);
+    const int window = linkfmt::AroundDay(target - s0);
+    if (!IsWheelLine(text, true, true) && !(allowed && linkfmt::StartsWith(text, "WAIT")) && d1 > window) return;
 
     // The entries due within the window are passed over; start is the first due at
     // or after its end.
@@ -84,11 +82,11 @@ void CKalvorethDlg::CatchUpTimedList() {
         int d = target - TimedSeconds(idx);
         if (d >= 0) {
             idx = NextTimed(idx);
-            int e = around(target - TimedSeconds(idx));
+            int e = linkfmt::AroundDay(target - TimedSeconds(idx));
             while (e <= d && e > 0 && idx != start && m_nTimedCount > 1) {
                 d = e;
                 idx = NextTimed(idx);
-                e = around(target - TimedSeconds(idx));
+                e = linkfmt::AroundDay(target - TimedSeconds(idx));
             }
         }
         start = idx;
@@ -101,7 +99,7 @@ void CKalvorethDlg::CatchUpTimedList() {
         idx = PrevTimed(idx);
         anchorAllowed = TimedEntryText(idx, anchorText);
         if (anchorAllowed && IsWheelLine(anchorText, true, true)) wheelSum += GetWheelNotches(anchorText);
-    } while ((IsWheelLine(anchorText, true, true) || StartsWith(anchorText, "WAIT")) && idx != start);
+    } while ((IsWheelLine(anchorText, true, true) || linkfmt::StartsWith(anchorText, "WAIT")) && idx != start);
 
     if (m_bResumeRun) WaitMilliseconds(m_nWaitResumeSleep * 1000);
     const std::string& storedAtIdx = m_pTimedTables->entries[static_cast<std::size_t>(idx)].line;
@@ -109,7 +107,7 @@ void CKalvorethDlg::CatchUpTimedList() {
         m_nTimedIndex = idx;
         return;
     }
-    if (anchorAllowed && !StartsWith(anchorText, "WAIT") && !StartsWith(anchorText, "CLOSE")) {
+    if (anchorAllowed && !linkfmt::StartsWith(anchorText, "WAIT") && !linkfmt::StartsWith(anchorText, "CLOSE")) {
         const bool wmax = m_pTimedTables->entries[static_cast<std::size_t>(idx)].wmax != 0;
         m_nLastLaunchResult = LaunchEntry(anchorText, wmax ? SW_MAXIMIZE : SW_SHOW);
     }

@@ -5,10 +5,6 @@
 
 namespace kal {
 
-namespace {
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-}  // namespace
-
 void CKalvorethDlg::ClickAndScroll(int notches) {
     m_platform.MouseLeftDown();
     m_platform.MouseLeftUp();
@@ -18,8 +14,8 @@ void CKalvorethDlg::ClickAndScroll(int notches) {
 // Runs one entry that is not a wheel line: a wait marker does nothing, a close
 // entry closes its program, anything else is opened.
 void CKalvorethDlg::ExecuteTimedEntry(int index, const std::string& text) {
-    if (StartsWith(text, "WAIT")) return;
-    if (StartsWith(text, "CLOSE")) {
+    if (linkfmt::StartsWith(text, "WAIT")) return;
+    if (linkfmt::StartsWith(text, "CLOSE")) {
         if (text.size() > 6) CloseProgramsNamed(text.substr(6));
         return;
     }
@@ -40,12 +36,12 @@ bool CKalvorethDlg::RunTimedStepping(Time now) {
         for (int i = 0; TimedSeconds(m_nTimedIndex) == nowSec && i < m_nTimedCount && i < linkfmt::kMaxLaunches; ++i) {
             std::string text;
             const int idx = m_nTimedIndex;
-            if (!TimedEntryText(idx, text) || StartsWith(text, "WAIT")) {
+            if (!TimedEntryText(idx, text) || linkfmt::StartsWith(text, "WAIT")) {
                 m_nTimedIndex = NextTimed(idx);
             } else if (IsWheelLine(text, true, true)) {
                 m_nTimedIndex = NextTimed(idx);
                 m_platform.MouseWheel(GetWheelNotches(text) * 120);
-            } else if (StartsWith(text, "CLOSE")) {
+            } else if (linkfmt::StartsWith(text, "CLOSE")) {
                 ExecuteTimedEntry(idx, text);
                 m_nTimedIndex = NextTimed(idx);
             } else {
@@ -71,17 +67,16 @@ void CKalvorethDlg::WheelAfterLaunch(int launched, Time now) {
     const int s0 = Local(now).SecondOfDay();
     int target = s0 + wait;
     if (target >= 86400) target -= 86400;
-    const auto around = [](int v) { return v < 0 ? v + 86400 : v; };
 
     const int d1 = TimedSeconds(idx) - s0;
-    const int window = around(target - s0);
+    const int window = linkfmt::AroundDay(target - s0);
     // A wheel line of the next day, or one due after the wait, is left to its own time.
     if (d1 < 0 || d1 > window) {
         m_nTimedIndex = idx;
         return;
     }
     // Forward: run ahead of time what falls due during the wait (wheel lines only counted).
-    int d = around(target - TimedSeconds(idx));
+    int d = linkfmt::AroundDay(target - TimedSeconds(idx));
     int prev = d;
     while (d <= prev && d > 0 && idx != launched && m_nTimedCount > 1) {
         std::string text;
@@ -89,7 +84,7 @@ void CKalvorethDlg::WheelAfterLaunch(int launched, Time now) {
         if (allowed && !IsWheelLine(text, true, true)) ExecuteTimedEntry(idx, text);
         prev = d;
         idx = NextTimed(idx);
-        d = around(target - TimedSeconds(idx));
+        d = linkfmt::AroundDay(target - TimedSeconds(idx));
     }
     const int stop = idx;
     // Backward: the wheel lines right before the stop belong to the last program opened.

@@ -8,19 +8,32 @@
 namespace kal::gui::test {
 
 Popup ProbePopup(const std::function<void()>& action) {
+    // Polls until a popup shows (the action may open it later, from the event queue),
+    // reads and closes it; gives up a while after the action returned without one.
     Popup popup;
-    bool probed = false;
-    QTimer::singleShot(0, [&] {
-        probed = true;
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        popup.opened = true;
-        for (QAction* a : menu->actions())
-            if (!a->isSeparator()) popup.entries.push_back(a->text().toStdString());
-        menu->close();
+    bool done = false;
+    bool returned = false;
+    int idle = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done) return;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            popup.opened = true;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) popup.entries.push_back(a->text().toStdString());
+            done = true;
+            poll.stop();
+            menu->close();
+        } else if (returned && ++idle > 50) {
+            done = true;
+            poll.stop();
+        }
     });
+    poll.start();
     action();
-    while (!probed) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    returned = true;
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents);
     return popup;
 }
 
