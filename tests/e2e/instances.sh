@@ -8,53 +8,11 @@
 # 2. A second start of the same file ends at once with status 0 and adds no
 #    window.
 # 3. A copy under another file name runs beside it, with its own title.
-set -euo pipefail
-
-if [[ $# -ne 2 ]]; then
-    echo "usage: $0 PROGRAM MAKE_SETTINGS" >&2
-    exit 2
-fi
-program=$1
-make_settings=$2
-
-if [[ -z ${DISPLAY:-} ]]; then
-    echo "SKIP: no DISPLAY"
-    exit 77
-fi
-if ! xdpyinfo >/dev/null 2>&1; then
-    echo "FAIL: DISPLAY=$DISPLAY does not answer" >&2
-    exit 1
-fi
-
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-work=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-e2e.XXXXXX")
-pids=()
-
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf -- "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Keep the user's own folders out of it: start-up registration, lock files.
-mkdir -p "$work/app" "$work/config" "$work/data" "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
-
-app=$work/app
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
 first=kalvoreth
 second=kalvoreth-copy
-cp -- "$program" "$app/$first"
-cp -- "$program" "$app/$second"
-bash "$make_settings" "$app"
-: >"$app/link_path.txt"
+e2e_install "$first" "$second"
 cd -- "$app"
 
 running() {

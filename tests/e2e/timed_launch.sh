@@ -6,40 +6,8 @@
 #
 # A test default handler for text/plain (in a private XDG data folder) writes
 # the path it was given into a marker file.
-set -euo pipefail
-
-if [[ $# -ne 2 ]]; then
-    echo "usage: $0 PROGRAM MAKE_SETTINGS" >&2
-    exit 2
-fi
-program=$1
-make_settings=$2
-if [[ -z ${DISPLAY:-} ]]; then
-    echo "SKIP: no DISPLAY"
-    exit 77
-fi
-
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-work=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-e2e.XXXXXX")
-pid=
-cleanup() {
-    local status=$?
-    if [[ -n $pid ]]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf -- "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-mkdir -p "$work/app" "$work/home/Desktop" "$work/config" "$work/data/applications" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
 
 # The default application for text files: it records what it was asked to open.
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" > "%s/opened"\n' "$work" >"$work/handler.sh"
@@ -48,11 +16,7 @@ printf '[Desktop Entry]\nType=Application\nName=Marker\nExec=%s %%f\nMimeType=te
     "$work/handler.sh" >"$work/data/applications/marker.desktop"
 printf '[Default Applications]\ntext/plain=marker.desktop\n' >"$work/config/mimeapps.list"
 
-app=$work/app
-cp -- "$program" "$app/kalvoreth"
-bash "$make_settings" "$app"
-printf '[Desktop Entry]\nType=Application\nName=kalvoreth\nExec=%s/kalvoreth\n' "$app" \
-    >"$work/home/Desktop/kalvoreth.desktop"
+e2e_install kalvoreth
 echo "notes" >"$work/notes.txt"
 
 # A timed line 15 seconds ahead (the program holds timed lines for the first
@@ -62,6 +26,7 @@ printf 'file://%s %s\r\n' "$work/notes.txt" "$at" >"$app/link_path.txt"
 cd -- "$app"
 ./kalvoreth >"$work/log" 2>&1 &
 pid=$!
+pids+=("$pid")
 
 for _ in $(seq 250); do
     [[ -s $work/opened ]] && break

@@ -3,53 +3,16 @@
 # choosing it saves the close time and ends the program cleanly.
 #
 #   tray_quit.sh PROGRAM MAKE_SETTINGS
-set -euo pipefail
-
-if [[ $# -ne 2 ]]; then
-    echo "usage: $0 PROGRAM MAKE_SETTINGS" >&2
-    exit 2
-fi
-program=$1
-make_settings=$2
-if [[ -z ${DISPLAY:-} ]]; then
-    echo "SKIP: no DISPLAY"
-    exit 77
-fi
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
 command -v trayer >/dev/null || { echo "SKIP: no trayer"; exit 77; }
 
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-work=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-e2e.XXXXXX")
-pid=
-tray=
-cleanup() {
-    local status=$?
-    for p in $pid $tray; do
-        kill "$p" 2>/dev/null || true
-        wait "$p" 2>/dev/null || true
-    done
-    rm -rf -- "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-mkdir -p "$work/app" "$work/home/Desktop" "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-app=$work/app
-cp -- "$program" "$app/kalvoreth"
-bash "$make_settings" "$app"
-: >"$app/link_path.txt"
-printf '[Desktop Entry]\nType=Application\nName=kalvoreth\nExec=%s/kalvoreth\n' "$app" \
-    >"$work/home/Desktop/kalvoreth.desktop"
+e2e_install kalvoreth
 before=$(od -A n -t d4 -j 28 -N 4 "$app/settings.txt" | tr -d ' ')
 
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true --expand false \
     >/dev/null 2>&1 &
-tray=$!
+pids+=("$!")
 for _ in $(seq 100); do
     xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")' && break
     sleep 0.1
@@ -58,6 +21,7 @@ sleep 0.3  # the tray selection is taken right after the panel maps
 cd -- "$app"
 ./kalvoreth >"$work/log" 2>&1 &
 pid=$!
+pids+=("$pid")
 
 # The embedded icon: a small window titled like the program, inside the tray.
 icon=
@@ -89,7 +53,6 @@ done
 kill -0 "$pid" 2>/dev/null && fail "still running after 終了"
 status=0
 wait "$pid" || status=$?
-pid=
 (( status == 0 )) || fail "ended with status $status: $(cat "$work/log")"
 after=$(od -A n -t d4 -j 28 -N 4 "$app/settings.txt" | tr -d ' ')
 [[ $after != "$before" ]] || fail "the close time was not saved"
