@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared set-up of the end-to-end tests, sourced by each:
 #   source lib.sh; e2e_begin "$@"
 # Checks the arguments (PROGRAM MAKE_SETTINGS), skips (77) without a display,

@@ -10,6 +10,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 
 # The default application for text files: it records what it was asked to open.
+# shellcheck disable=SC2016 # the handler's own $1
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" > "%s/opened"\n' "$work" >"$work/handler.sh"
 chmod +x "$work/handler.sh"
 printf '[Desktop Entry]\nType=Application\nName=Marker\nExec=%s %%f\nMimeType=text/plain;\n' \

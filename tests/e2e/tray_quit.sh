@@ -31,6 +31,7 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 [[ -n $icon ]] || fail "no tray icon appeared"
+x=0 y=0
 eval "$(xwininfo -id "$icon" | awk '/Absolute upper-left X/{print "x=" $NF} /Absolute upper-left Y/{print "y=" $NF}')"
 xdotool mousemove $((x + 8)) $((y + 8)) click 3
 # The popup: a wide, low window of the program; its only entry is 終了.
@@ -42,6 +43,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [[ -n $menu ]] || fail "no menu opened on the icon"
+mx=0 my=0 mw=0 mh=0
 eval "$(xwininfo -id "$menu" | awk '/Absolute upper-left X/{print "mx=" $NF} /Absolute upper-left Y/{print "my=" $NF}
     /Width:/{print "mw=" $NF} /Height:/{print "mh=" $NF}')"
 xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
