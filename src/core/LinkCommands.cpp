@@ -103,14 +103,12 @@ void CKalvorethDlg::OnLaunchMenu() {
 
 void CKalvorethDlg::OnToggleTimedLaunch() {
     const int state = m_nTimedLaunchState != 2 ? 2 : (m_view.IsCtrlDown() ? 1 : 0);
-    m_nTimedLaunchState = state;
-    UpdateLinkCaption();
-    HoldTimedTables(state != 2);
     if (state != 2) {
+        // The start-up sequence runs on the next tick and loads the list again.
         m_bResumed = 1;
         m_bStartupPending = 1;
     }
-    SettingsWrite({{SettingsFile::kTimedLaunchState, m_nTimedLaunchState}});
+    SetTimedLaunchState(state);
 }
 
 void CKalvorethDlg::OnStartupLinkOff() {
