@@ -1,6 +1,8 @@
 #include "SettingsFile.h"
 
-#include <cstdio>
+#include <vector>
+
+#include "FileBytes.h"
 
 namespace kal {
 
@@ -12,27 +14,19 @@ std::uint32_t SettingsFile::Image::UInt(int offset) const {
 std::int32_t SettingsFile::Image::Int(int offset) const { return static_cast<std::int32_t>(UInt(offset)); }
 
 bool SettingsFile::Read(const std::string& path, Image& image) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    image.length = static_cast<int>(std::fread(image.bytes, 1, kSize, f));
-    std::fclose(f);
-    return true;
+    return ReadFileHead(path, image.bytes, kSize, image.length);
 }
 
 bool SettingsFile::Write(const std::string& path, std::initializer_list<Field> fields) {
-    // "r+b" opens an existing file for update: it is neither created nor truncated.
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    if (!f) return false;
-    bool ok = true;
+    std::vector<FilePatch> patches;
+    patches.reserve(fields.size());
     for (const Field& field : fields) {
-        unsigned char buf[8];
+        FilePatch& p = patches.emplace_back();
+        p.offset = field.offset;
         const auto v = static_cast<std::uint64_t>(field.value);
-        for (int i = 0; i < field.width; ++i) buf[i] = static_cast<unsigned char>(v >> (8 * i));
-        ok = ok && std::fseek(f, field.offset, SEEK_SET) == 0 &&
-             std::fwrite(buf, 1, static_cast<std::size_t>(field.width), f) == static_cast<std::size_t>(field.width);
+        for (int i = 0; i < field.width; ++i) p.bytes += static_cast<char>(static_cast<unsigned char>(v >> (8 * i)));
     }
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    return PatchFileBytes(path, patches);
 }
 
 }  // namespace kal
