@@ -15,7 +15,7 @@ run_packages=(
 )
 test_packages=(
     xvfb xauth xdotool x11-utils imagemagick trayer openbox
-    python3-dbusmock dbus dbus-x11 xterm valgrind tzdata libglib2.0-bin
+    python3-dbusmock dbus dbus-x11 xterm valgrind tzdata libglib2.0-bin strace
 )
 
 usage() {

@@ -29,6 +29,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The message for a list file that cannot be read or rewritten: the program's
+// own text, then a line telling why and, for a rewrite, that the file was kept.
+std::string ListFileError(const std::string& path, bool rewriting);
+
 struct Command {
     std::string_view name;
     std::string_view synopsis;  // the arguments after the name, for the usage line

@@ -16,8 +16,8 @@ CommandResult Refused() { return {"", std::string(listtools::kInvalidValue) + "\
 // Reads the list, transforms it and writes it back whole (never a partial file).
 CommandResult Rewrite(const GlobalOptions& global, const std::function<std::string(std::string_view)>& transform) {
     std::string data;
-    if (!ReadFileBytes(global.file, data) || !ReplaceFileBytes(global.file, transform(data)))
-        return {"", std::string(linkfmt::kOpenFailed) + "\n", 1};
+    if (!ReadFileBytes(global.file, data)) return {"", ListFileError(global.file, false), 1};
+    if (!ReplaceFileBytes(global.file, transform(data))) return {"", ListFileError(global.file, true), 1};
     return {};
 }
 
@@ -68,6 +68,31 @@ CommandResult RunSlide(const GlobalOptions& global, std::span<const std::string_
 
 }  // namespace
 
+std::string ListFileError(const std::string& path, bool rewriting) {
+    const char* why = "it cannot be read";
+    switch (LastFileFault()) {
+    case FileFault::Missing:
+        why = "no such file";
+        break;
+    case FileFault::NotRegular:
+        why = "not a regular file (a folder, a pipe or a device)";
+        break;
+    case FileFault::Denied:
+        why = rewriting ? "not writable (the file is read-only, or you may not write it)" : "permission denied";
+        break;
+    case FileFault::NoSpace:
+        why = "the disk is full";
+        break;
+    case FileFault::None:
+    case FileFault::Failed:
+        why = rewriting ? "it could not be written" : "it could not be read";
+        break;
+    }
+    std::string text = std::string(linkfmt::kOpenFailed) + "\n" + kProgramName + ": " + path + ": " + why;
+    if (rewriting) text += "; the list was left as it was";
+    return text + "\n";
+}
+
 const Command kCommentCommand = {
     "comment",
     "(--add|--remove) [--inner] FROM [TO]",
@@ -78,7 +103,8 @@ line's leading + * / - characters, and --remove takes out the first "//"
 standing before other text. Lines are counted by line feeds. The list is
 rewritten whole (never left half-written) and not opened.
 Invalid numbers: "適切な値を入力してください", exit status 2, nothing changed.
-The list cannot be read or written: "link_path.txtが開けません", exit status 1.)",
+The list cannot be read or written: "link_path.txtが開けません" and a line
+telling why, exit status 1; the list is left as it was.)",
     RunComment,
 };
 
@@ -91,7 +117,8 @@ whose time lies from START to END (HH:MM:SS, both included; the window may
 run across midnight). Times wrap round the day. Every line break is written
 as CR LF. The list is rewritten whole and not opened.
 Invalid values: "適切な値を入力してください", exit status 2, nothing changed.
-The list cannot be read or written: "link_path.txtが開けません", exit status 1.)",
+The list cannot be read or written: "link_path.txtが開けません" and a line
+telling why, exit status 1; the list is left as it was.)",
     RunSlide,
 };
 

@@ -43,7 +43,7 @@ CommandResult RunPlan(const GlobalOptions& global, std::span<const std::string_v
     CommandResult result;
     std::string data;
     if (!ReadFileBytes(global.file, data)) {
-        result.err = std::string(linkfmt::kOpenFailed) + "\n";
+        result.err = ListFileError(global.file, false);
         result.status = 1;
         return result;
     }

@@ -64,20 +64,21 @@ void CKalvorethDlg::ReplaceLinkFile() {
 void CKalvorethDlg::OnDropFiles(const std::vector<std::string>& paths) {
     const std::string path = DataPath(linkfmt::kFileName);
     std::string data;
-    // The list is never created by a drop; it is extended as a whole new file so that
-    // an interrupted write cannot leave half a line behind.
-    if (!m_platform.FileExists(path) || !ReadFileBytes(path, data)) {
+    // The list is never created by a drop; it is read to find its end, and the
+    // new lines are appended in place: what is there already is never rewritten.
+    if (!ReadFileBytes(path, data)) {
         m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
         return;
     }
     const bool comment = m_view.IsCtrlDown();
-    if (!data.empty()) data += "\r\n";
+    std::string lines;
+    if (!data.empty()) lines += "\r\n";
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (i) data += "\r\n";
-        if (comment) data += "//";
-        data += m_platform.ListEntryForPath(paths[i]);
+        if (i) lines += "\r\n";
+        if (comment) lines += "//";
+        lines += m_platform.ListEntryForPath(paths[i]);
     }
-    if (!ReplaceFileBytes(path, data)) {
+    if (!AppendFileBytes(path, lines)) {
         m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
         return;
     }

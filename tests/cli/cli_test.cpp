@@ -1,6 +1,7 @@
 // kalvoreth-list as a user runs it: its output, its messages and exit status
 // on small list files.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -246,8 +247,52 @@ TEST_F(CliTest, EditorsRewriteTheListAsTheToolsDo) {
     }
     o = Run({"--file", "missing.txt", "slide", "8:0:0", "9:0:0", "1"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "link_path.txtが開けません\n");
+    EXPECT_EQ(o.err, "link_path.txtが開けません\nkalvoreth-list: missing.txt: no such file\n");
     EXPECT_FALSE(fs::exists(Path("missing.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+// A pipe, a folder or a read-only file in place of the list: refused at once,
+// with the reason, and left as it was. (A pipe used to block the program.)
+TEST_F(CliTest, OddListFilesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(Path("pipe.txt").c_str(), 0644), 0);
+    fs::create_directory(Path("folder.txt"));
+    Write("readonly.txt", "a.txt");
+    fs::permissions(Path("readonly.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    WriteSettings("settings.txt", 0, 0, 5);
+    fs::create_directory(Path("sub"));
+    ASSERT_EQ(mkfifo(Path("sub/settings.txt").c_str(), 0644), 0);
+    Write("sub/list.txt", "a.txt");
+
+    const std::string notRegular = ": not a regular file (a folder, a pipe or a device)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--file", "pipe.txt", "plan"}, "link_path.txtが開けません\nkalvoreth-list: pipe.txt" + notRegular + "\n"},
+        {{"--file", "pipe.txt", "comment", "--add", "1"},
+         "link_path.txtが開けません\nkalvoreth-list: pipe.txt" + notRegular + "\n"},
+        {{"--file", "folder.txt", "slide", "0:0:0", "1:0:0", "1"},
+         "link_path.txtが開けません\nkalvoreth-list: folder.txt" + notRegular + "\n"},
+        {{"--file", "readonly.txt", "comment", "--add", "1"},
+         "link_path.txtが開けません\nkalvoreth-list: readonly.txt: not writable (the file is read-only, or you may "
+         "not write it); the list was left as it was\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, c.err);
+    }
+    EXPECT_TRUE(fs::is_fifo(Path("pipe.txt")));
+    EXPECT_EQ(Read(Path("readonly.txt")), "a.txt");
+    // A pipe for settings.txt: the plan goes on with the default waits.
+    const Outcome o = Run({"--file", "sub/list.txt", "plan", "--json"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find(R"("final_wait": 0,)"), std::string::npos) << o.out;
 }
 
 }  // namespace
