@@ -192,16 +192,12 @@ TEST_F(RewriteFaults, TwoRewritesAtOnceNeverMix) {
         ASSERT_GT(a, 0);
         ASSERT_GT(b, 0);
         const int sa = Wait(a), sb = Wait(b);
-        for (const auto& [status, file] : {std::pair{sa, err}, std::pair{sb, err2}}) {
-            // Done, or refused with the list's message and nothing changed by it.
-            if (status == 0) continue;
-            ++refused;
-            EXPECT_EQ(status, 1);
-            EXPECT_EQ(Read(file).rfind("link_path.txtが開けません\n", 0), 0u) << Read(file);
-        }
+        // Each has a temporary file of its own: neither is refused.
+        EXPECT_EQ(sa, 0) << "pair " << i << ": " << Read(err);
+        EXPECT_EQ(sb, 0) << "pair " << i << ": " << Read(err2);
+        refused += (sa != 0) + (sb != 0);
         const std::string after = Read(list);
-        ASSERT_TRUE(outcomes.count(after) || (sa != 0 && sb != 0 && after == old))
-            << "pair " << i << ": a mixture of " << after.size() << " bytes";
+        ASSERT_TRUE(outcomes.count(after)) << "pair " << i << ": a mixture of " << after.size() << " bytes";
         ASSERT_EQ(Leftovers(dir.path()), 0) << "pair " << i;
     }
     std::cout << "fault: " << pairs << " pairs of rewrites at once, " << refused << " refused\n";
