@@ -251,8 +251,12 @@ TEST_F(FileBytesTest, AsAnotherUser) {
     const std::string mine = dir.Write("mine.txt", "-a.txt\r\nb.txt");
     const std::string readOnly = dir.Write("readonly.txt", "keep");
     const std::string roots = dir.Write("roots.txt", "keep");
+    // open/: nobody's folder, writable; shared.txt: root's, writable for all.
+    const std::string shared = dir.Write("open/shared.txt", "old");
+    ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+    const ino_t sharedInode = Lstat(shared).st_ino;
     if (::geteuid() == 0) {
-        for (const std::string& p : {dir.path(), mine, readOnly})
+        for (const std::string& p : {dir.path(), mine, readOnly, dir / "open"})
             ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
     }
     ASSERT_EQ(::chmod(mine.c_str(), 0640), 0);
@@ -270,11 +274,18 @@ TEST_F(FileBytesTest, AsAnotherUser) {
         if (ReplaceFileBytes(readOnly, "x") || LastFileFault() != FileFault::Denied) failed |= 4;
         if (root && (ReplaceFileBytes(roots, "x") || LastFileFault() != FileFault::Denied)) failed |= 8;
         if (ReplaceFileBytes(dir / "new.txt", "x") || LastFileFault() != FileFault::Denied) failed |= 16;
+        // The owner cannot be kept on a new file: the rewrite goes in place.
+        if (!ReplaceFileBytes(shared, "new")) failed |= 32;
         return failed;
     });
     ::chmod(dir.path().c_str(), 0700);
     if (status == 100) GTEST_SKIP() << "cannot become user nobody here";
-    EXPECT_EQ(status, 0) << "1: replace, 2: append, 4: read-only file, 8: root's file, 16: new file";
+    EXPECT_EQ(status, 0) << "1: replace, 2: append, 4: read-only file, 8: root's file, 16: new file, 32: shared file";
+    EXPECT_EQ(test::ReadAll(shared), "new");
+    EXPECT_EQ(Lstat(shared).st_ino, sharedInode);
+    EXPECT_EQ(Lstat(shared).st_uid, root ? 0u : ::geteuid());
+    EXPECT_EQ(Lstat(shared).st_mode & 07777, 0666u);
+    EXPECT_TRUE(Leftovers(dir / "open").empty());
     EXPECT_EQ(test::ReadAll(mine), "a.txt\r\nb.txt\r\nc.txt");
     EXPECT_EQ(Lstat(mine).st_ino, inode);
     EXPECT_EQ(Lstat(mine).st_mode & 07777, 0640u);
