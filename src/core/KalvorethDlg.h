@@ -119,7 +119,7 @@ public:
     // ---- start ----
     // The program start: false when another copy of the same program file runs.
     static bool TakeInstanceLock(Platform& platform);
-    static std::string InstanceLockName(const std::string& modulePath);
+    static std::string InstanceLockName(const std::string& modulePath, bool namesIgnoreCase);
     bool OnInitDialog();
 
     // ---- data exchange ----

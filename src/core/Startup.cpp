@@ -6,17 +6,21 @@
 
 namespace kal {
 
-std::string CKalvorethDlg::InstanceLockName(const std::string& modulePath) {
+std::string CKalvorethDlg::InstanceLockName(const std::string& modulePath, bool namesIgnoreCase) {
     std::string name = modulePath;
     for (char& c : name) {
         if (c == '\\') c = '/';
-        else c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        else if (namesIgnoreCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return name;
 }
 
 bool CKalvorethDlg::TakeInstanceLock(Platform& platform) {
-    return platform.AcquireInstanceLock(InstanceLockName(platform.ModulePath()));
+    // File names ignore case where paths are written with backslashes
+    // (Windows): there one program file has many spellings. Elsewhere two
+    // spellings are two files, which run side by side.
+    const bool namesIgnoreCase = platform.PathSeparator() == '\\';
+    return platform.AcquireInstanceLock(InstanceLockName(platform.ModulePath(), namesIgnoreCase));
 }
 
 bool CKalvorethDlg::OnInitDialog() {

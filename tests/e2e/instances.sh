@@ -8,6 +8,8 @@
 # 2. A second start of the same file ends at once with status 0 and adds no
 #    window.
 # 3. A copy under another file name runs beside it, with its own title.
+# 4. Copies in two folders whose names differ only in case are two files: both
+#    run.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 first=kalvoreth
@@ -83,5 +85,29 @@ running "$second_pid" || fail "the copy under another name ended"
 running "$first_pid" || fail "the first copy ended when the renamed copy started"
 [[ $(count_windows "$first") -eq 1 && $(count_windows "$second") -eq 1 ]] ||
     fail "expected one window each for '$first' and '$second'"
+
+# 4. Two folders that differ only in case hold two program files: both run.
+third=kalvoreth-case
+for dir in "$work/Tools" "$work/tools"; do
+    mkdir -p -- "$dir"
+    cp -- "$program" "$dir/$third"
+    bash "$make_settings" "$dir"
+    : >"$dir/link_path.txt"
+done
+(cd -- "$work/Tools" && exec ./"$third") &
+pids+=("$!")
+upper_pid=$!
+await_window "$third" >/dev/null || fail "no window titled '$third' within 20 s"
+(cd -- "$work/tools" && exec ./"$third") &
+pids+=("$!")
+lower_pid=$!
+for _ in $(seq 200); do
+    [[ $(count_windows "$third") -ge 2 ]] && break
+    running "$lower_pid" || break
+    sleep 0.1
+done
+running "$lower_pid" || fail "the copy in tools/ ended while the one in Tools/ ran"
+running "$upper_pid" || fail "the copy in Tools/ ended"
+[[ $(count_windows "$third") -eq 2 ]] || fail "expected two windows titled '$third'"
 
 echo "PASS: one instance per program file (second start ended in ${elapsed_ms} ms)"

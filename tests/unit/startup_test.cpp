@@ -7,12 +7,15 @@ namespace {
 
 using S = SettingsFile;
 
-TEST(InstanceLock, NameIsTheUpperCasedPathWithForwardSlashes) {
-    EXPECT_EQ(CKalvorethDlg::InstanceLockName("D:\\Tools\\App.exe"), "D:/TOOLS/APP.EXE");
-    EXPECT_EQ(CKalvorethDlg::InstanceLockName("/opt/kal/kalvoreth"), "/OPT/KAL/KALVORETH");
-    SimPlatform sim;
-    sim.lockHolders["/OPT/KAL/KALVORETH"] = 1;
+TEST(InstanceLock, NameIsThePathWithForwardSlashesUpperCasedOnlyWhereNamesIgnoreCase) {
+    EXPECT_EQ(CKalvorethDlg::InstanceLockName("D:\\Tools\\App.exe", true), "D:/TOOLS/APP.EXE");
+    EXPECT_EQ(CKalvorethDlg::InstanceLockName("/opt/kal/kalvoreth", false), "/opt/kal/kalvoreth");
+    SimPlatform sim;  // paths with '/': case matters
+    sim.lockHolders["/opt/kal/kalvoreth"] = 1;
+    sim.modulePath = "/opt/kal/kalvoreth";
     EXPECT_FALSE(CKalvorethDlg::TakeInstanceLock(sim));
+    sim.modulePath = "/opt/Kal/kalvoreth";  // another folder that differs only in case
+    EXPECT_TRUE(CKalvorethDlg::TakeInstanceLock(sim));
     sim.modulePath = "/opt/other/kalvoreth";
     EXPECT_TRUE(CKalvorethDlg::TakeInstanceLock(sim));
 }
