@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <string>
 #include <future>
 #include <thread>
 #include <vector>
@@ -70,6 +72,48 @@ std::vector<bool> RecordedCalls(const char* method) {
     g_variant_iter_free(calls);
     g_variant_unref(reply);
     return args;
+}
+
+// The inhibitors the mocked logind holds: (what, who, why, mode) each.
+std::vector<std::vector<std::string>> Inhibitors() {
+    std::vector<std::vector<std::string>> list;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(Bus(), kLogind, kPath, kManager,
+                                                  "ListInhibitors", nullptr, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+    if (reply == nullptr) {
+        ADD_FAILURE() << "ListInhibitors: " << error->message;
+        g_error_free(error);
+        return list;
+    }
+    GVariantIter* it = nullptr;
+    g_variant_get(reply, "(a(ssssuu))", &it);
+    const gchar *what, *who, *why, *mode;
+    guint32 uid, pid;
+    while (g_variant_iter_loop(it, "(&s&s&s&suu)", &what, &who, &why, &mode, &uid, &pid)) {
+        list.push_back({what, who, why, mode});
+    }
+    g_variant_iter_free(it);
+    g_variant_unref(reply);
+    return list;
+}
+
+// Whether our sleep delay is held, as the mock sees it. The mock notices a
+// released inhibitor (its pipe closing) on its own time: wait for the
+// expected state a bounded while.
+bool AwaitDelayHeld(bool held) {
+    const gint64 guard = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    for (;;) {
+        const auto list = Inhibitors();
+        bool found = false;
+        for (const auto& i : list) {
+            found = found || (i[0] == "sleep" && i[1] == "Kalvoreth" && i[3] == "delay" && !i[2].empty());
+        }
+        if (found == held || g_get_monotonic_time() > guard) {
+            return found;
+        }
+        g_usleep(10000);
+    }
 }
 
 // Our own round trip: the bus has handled everything we sent before it
@@ -201,6 +245,95 @@ TEST(PowerTest, SleepAndResumeReachTheHandlerInTheQtEventLoop) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(events, (std::vector<int>{PBT_SUSPEND, PBT_RESUME_SUSPEND}));
     EXPECT_TRUE(onMainThread);
+}
+
+// Runs the Qt event loop until `done` or a guard time.
+void RunUntil(QCoreApplication& app, const std::function<bool()>& done) {
+    const gint64 guard = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!done() && g_get_monotonic_time() < guard) {
+        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+// Our own hibernation: the program prepared for it before asking, so the
+// sleep notice queued meanwhile must not stop it a second time; only the
+// resume reaches it.
+TEST(PowerTest, OwnHibernationDeliversOnlyTheResume) {
+    ASSERT_NE(Bus(), nullptr);
+    int argc = 1;
+    char name[] = "platform_power_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    LinuxPlatform p;
+    std::vector<int> events;
+    p.SetPowerEventHandler([&](int event) { events.push_back(event); });
+    RoundTrip();
+    {
+        SleepPlayer player;
+        EXPECT_TRUE(p.Hibernate());
+    }
+    RunUntil(app, [&] { return !events.empty(); });
+    // Anything else still queued comes within a round trip.
+    RoundTrip();
+    app.processEvents();
+    EXPECT_EQ(events, std::vector<int>{PBT_RESUME_SUSPEND});
+
+    // A sleep started from outside afterwards is still announced.
+    events.clear();
+    EmitPrepareForSleep(true);
+    RunUntil(app, [&] { return !events.empty(); });
+    EXPECT_EQ(events, std::vector<int>{PBT_SUSPEND});
+    p.SetPowerEventHandler(nullptr);
+}
+
+// A sleep started from outside waits for the program: a delay inhibitor is
+// held while it runs, released once the sleep notice was handled, and taken
+// again at the resume.
+TEST(PowerTest, SleepDelayIsHeldUntilTheNoticeIsHandled) {
+    ASSERT_NE(Bus(), nullptr);
+    int argc = 1;
+    char name[] = "platform_power_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    EXPECT_FALSE(AwaitDelayHeld(false));
+    LinuxPlatform p;
+    std::vector<int> events;
+    bool heldWhileHandling = false;
+    p.SetPowerEventHandler([&](int event) {
+        events.push_back(event);
+        if (event == PBT_SUSPEND) {
+            heldWhileHandling = AwaitDelayHeld(true);
+        }
+    });
+    ASSERT_TRUE(AwaitDelayHeld(true));
+    const auto list = Inhibitors();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0][0], "sleep");
+    EXPECT_EQ(list[0][1], "Kalvoreth");
+    EXPECT_EQ(list[0][3], "delay");
+
+    EmitPrepareForSleep(true);
+    RunUntil(app, [&] { return events.size() == 1; });
+    EXPECT_TRUE(heldWhileHandling);
+    EXPECT_FALSE(AwaitDelayHeld(false)) << "released after the suspend handling";
+
+    EmitPrepareForSleep(false);
+    RunUntil(app, [&] { return events.size() == 2; });
+    EXPECT_EQ(events, (std::vector<int>{PBT_SUSPEND, PBT_RESUME_SUSPEND}));
+    EXPECT_TRUE(AwaitDelayHeld(true)) << "taken again after the resume";
+
+    // Our own hibernation is not held back by our own delay, and the delay
+    // is back once it is over.
+    {
+        SleepPlayer player;
+        EXPECT_TRUE(p.Hibernate());
+    }
+    EXPECT_TRUE(AwaitDelayHeld(true));
+
+    p.SetPowerEventHandler(nullptr);
+    EXPECT_FALSE(AwaitDelayHeld(false)) << "released when the program stops listening";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "LogindPower.h"
 
 #include <gio/gio.h>
+#include <gio/gunixfdlist.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -12,6 +14,8 @@ namespace {
 constexpr const char* kLogind = "org.freedesktop.login1";
 constexpr const char* kLogindPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
+constexpr const char* kInhibitWho = "Kalvoreth";
+constexpr const char* kInhibitWhy = "スリープの前に終了対象のプログラムを閉じます";
 
 // The argument of PrepareForSleep(b): 1 going to sleep, 0 back, -1 malformed.
 int SleepArgument(GVariant* parameters) {
@@ -27,15 +31,19 @@ struct SleepWatch {
     bool asleep = false;
     bool resumed = false;
     gint64 asleepAt = 0;
+    int sleepNotices = 0;  // PrepareForSleep(true) seen, also queued for the program
 };
 
 void OnSleepDuringHibernate(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                             const gchar*, GVariant* parameters, gpointer data) {
     auto* watch = static_cast<SleepWatch*>(data);
     const int state = SleepArgument(parameters);
-    if (state == 1 && !watch->asleep) {
-        watch->asleep = true;
-        watch->asleepAt = g_get_monotonic_time();
+    if (state == 1) {
+        ++watch->sleepNotices;
+        if (!watch->asleep) {
+            watch->asleep = true;
+            watch->asleepAt = g_get_monotonic_time();
+        }
     } else if (state == 0) {
         watch->resumed = true;
     }
@@ -55,20 +63,47 @@ gboolean WakeUp(gpointer) {
 }  // namespace
 
 struct LogindPower::Subscription {
+    LogindPower* owner = nullptr;  // cleared when the owner goes
     std::function<void(int)> handler;
+    // Sleep notices of our own hibernation still queued for this
+    // subscription: the program prepared for that sleep before asking.
+    int ownSleepNotices = 0;
 
     static void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                          const gchar*, GVariant* parameters, gpointer data) {
-        const auto* self = static_cast<Subscription*>(data);
+        auto* self = static_cast<Subscription*>(data);
         const int state = SleepArgument(parameters);
-        if (state >= 0 && self->handler) {
-            self->handler(state == 1 ? PBT_SUSPEND : PBT_RESUME_SUSPEND);
+        if (state == 1) {
+            if (self->ownSleepNotices > 0) {
+                --self->ownSleepNotices;
+                return;
+            }
+            if (self->handler) {
+                self->handler(PBT_SUSPEND);
+            }
+            // Handled: the sleep may go on.
+            if (self->owner != nullptr) {
+                self->owner->ReleaseSleepDelay();
+            }
+        } else if (state == 0) {
+            // Awake again: the next sleep waits for us too. (A handler that
+            // was removed meanwhile wants no inhibitor.)
+            if (self->owner != nullptr && self->handler) {
+                self->owner->TakeSleepDelay();
+            }
+            if (self->handler) {
+                self->handler(PBT_RESUME_SUSPEND);
+            }
         }
     }
     static void Free(gpointer data) { delete static_cast<Subscription*>(data); }
 };
 
 LogindPower::~LogindPower() {
+    ReleaseSleepDelay();
+    if (subscription_ != nullptr) {
+        subscription_->owner = nullptr;
+    }
     if (bus_ != nullptr) {
         if (subscriptionId_ != 0) {
             g_dbus_connection_signal_unsubscribe(bus_, subscriptionId_);
@@ -109,12 +144,51 @@ void LogindPower::PowerOff() {
     }
 }
 
+void LogindPower::TakeSleepDelay() {
+    if (inhibitorFd_ >= 0) {
+        return;
+    }
+    GDBusConnection* bus = Bus();
+    if (bus == nullptr) {
+        return;
+    }
+    GUnixFDList* fds = nullptr;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
+        bus, kLogind, kLogindPath, kManager, "Inhibit",
+        g_variant_new("(ssss)", "sleep", kInhibitWho, kInhibitWhy, "delay"),
+        G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &fds, nullptr, &error);
+    if (reply == nullptr) {
+        // Not allowed, or no logind: sleep notices still come, undelayed.
+        g_error_free(error);
+        return;
+    }
+    gint32 index = -1;
+    g_variant_get(reply, "(h)", &index);
+    g_variant_unref(reply);
+    if (fds != nullptr) {
+        inhibitorFd_ = g_unix_fd_list_get(fds, index, nullptr);  // a dup we own, close-on-exec
+        g_object_unref(fds);
+    }
+}
+
+void LogindPower::ReleaseSleepDelay() {
+    if (inhibitorFd_ >= 0) {
+        close(inhibitorFd_);
+        inhibitorFd_ = -1;
+    }
+}
+
 bool LogindPower::Hibernate(std::chrono::milliseconds sleepStartBound,
                             std::chrono::milliseconds resumeBound) {
     GDBusConnection* bus = Bus();
     if (bus == nullptr) {
         return false;
     }
+    // The program prepared for this sleep before asking: our own delay
+    // would only hold it back.
+    const bool delayed = HoldsSleepDelay();
+    ReleaseSleepDelay();
     // Listen before asking, on a private context, so that the notifications
     // are neither missed nor delivered to the program while it is blocked.
     SleepWatch watch;
@@ -151,28 +225,48 @@ bool LogindPower::Hibernate(std::chrono::milliseconds sleepStartBound,
     } else {
         g_error_free(error);
     }
+    // Notices that arrived but were not looked at yet still count.
+    while (g_main_context_iteration(context, FALSE)) {
+    }
     g_dbus_connection_signal_unsubscribe(bus, id);
     while (g_main_context_iteration(context, FALSE)) {
     }
     g_main_context_unref(context);
+    // The same notices wait in the program's queue: only the resume is for it.
+    if (subscription_ != nullptr) {
+        subscription_->ownSleepNotices += watch.sleepNotices;
+    }
+    if (delayed) {
+        TakeSleepDelay();
+    }
     return accepted;
 }
 
 void LogindPower::SetEventHandler(std::function<void(int)> handler) {
+    if (!handler) {
+        ReleaseSleepDelay();
+    }
     if (subscription_ != nullptr) {
         subscription_->handler = std::move(handler);
+        if (subscription_->handler) {
+            TakeSleepDelay();
+        }
+        return;
+    }
+    if (!handler) {
         return;
     }
     GDBusConnection* bus = Bus();
     if (bus == nullptr) {
         return;
     }
-    subscription_ = new Subscription{std::move(handler)};
+    subscription_ = new Subscription{this, std::move(handler)};
     // Subscribed from the default context (no thread-default one is pushed
     // here), which is what the program's event loop dispatches.
     g_main_context_push_thread_default(nullptr);
     subscriptionId_ = SubscribeSleep(bus, Subscription::OnSignal, subscription_, Subscription::Free);
     g_main_context_pop_thread_default(nullptr);
+    TakeSleepDelay();
 }
 
 }  // namespace kal

@@ -23,21 +23,32 @@ public:
     // (PrepareForSleep(false)) and returns true; gives up waiting when the
     // sleep has not begun within `sleepStartBound` of the request, or the
     // resume has not come `resumeBound` of awake time after it began.
+    // The caller prepared for this sleep itself: its sleep notice does not
+    // reach the event handler, only the resume does.
     bool Hibernate(std::chrono::milliseconds sleepStartBound = std::chrono::seconds(60),
                    std::chrono::milliseconds resumeBound = std::chrono::minutes(10));
 
     // Calls `handler` with PBT_SUSPEND / PBT_RESUME_SUSPEND on each
     // PrepareForSleep(true/false), from the default GLib main context (the
-    // one the program's event loop runs).
+    // one the program's event loop runs). While a handler is set, a delay
+    // inhibitor holds a sleep started from outside until the handler has
+    // handled its notice; it is taken again at the resume. No handler
+    // releases it.
     void SetEventHandler(std::function<void(int)> handler);
+
+    // True while we hold the sleep delay inhibitor.
+    bool HoldsSleepDelay() const { return inhibitorFd_ >= 0; }
 
 private:
     struct Subscription;
     _GDBusConnection* Bus();
+    void TakeSleepDelay();
+    void ReleaseSleepDelay();
 
     _GDBusConnection* bus_ = nullptr;
     Subscription* subscription_ = nullptr;  // freed by GLib after unsubscribing
     unsigned int subscriptionId_ = 0;
+    int inhibitorFd_ = -1;
 };
 
 }  // namespace kal
