@@ -14,6 +14,7 @@
 class QAbstractButton;
 class QLineEdit;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace kal {
 class CKalvorethDlg;
@@ -102,6 +103,8 @@ private:
     void ApplyFrameSize();
     void ReportMove();
     void OpenAboutMenu();
+    void WatchForTray(bool watch);
+    void OnTrayWatch();
     QWidget* ModalParent();
 
     CKalvorethDlg* m_dlg = nullptr;
@@ -122,6 +125,8 @@ private:
     TickTimer* m_tick = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     int m_trayIconId = 0;
+    // Looks once a second for a tray host while the logic holds no icon.
+    QTimer* m_trayWatch = nullptr;
     QSize m_outerSize{246, 258};
     std::optional<QPoint> m_reportedPos;
     std::optional<QPoint> m_fakeCursor;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "Icons.h"
 #include "KalvorethDlg.h"
@@ -17,6 +18,7 @@
 namespace kal::gui {
 
 namespace {
+constexpr int kTrayWatchMs = 1000;
 // Mouse messages the logic knows the tray icon's clicks by.
 constexpr int kLeftButtonDown = 513;
 constexpr int kLeftDoubleClick = 515;
@@ -45,7 +47,33 @@ bool KalvorethWindow::TrayAdd(int iconId, const std::string& tip) {
     TrayModify(iconId, tip);
     // Shown even with no tray host running: Qt embeds the icon once one appears.
     if (!m_tray->isVisible()) m_tray->show();
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    // The logic asks again for a while only; a tray host may appear at any
+    // time later (a panel started by hand, a restarted desktop): watch for
+    // it until the logic holds the icon.
+    WatchForTray(!available);
+    return available;
+}
+
+void KalvorethWindow::WatchForTray(bool watch) {
+    if (!watch) {
+        if (m_trayWatch) m_trayWatch->stop();
+        return;
+    }
+    if (!m_trayWatch) {
+        m_trayWatch = new QTimer(this);
+        m_trayWatch->setInterval(kTrayWatchMs);
+        connect(m_trayWatch, &QTimer::timeout, this, [this] { OnTrayWatch(); });
+    }
+    if (!m_trayWatch->isActive()) m_trayWatch->start();
+}
+
+void KalvorethWindow::OnTrayWatch() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_trayWatch->stop();
+    // The logic adds its icon (with the current image and tip) and keeps it
+    // current from then on; with the icon held, SET hides the window to it.
+    if (m_dlg && !m_dlg->m_bTrayIconAdded) m_dlg->TryAddTrayIcon();
 }
 
 bool KalvorethWindow::TrayModify(int iconId, const std::string& tip) {
@@ -63,6 +91,7 @@ bool KalvorethWindow::TrayModify(int iconId, const std::string& tip) {
 }
 
 bool KalvorethWindow::TrayDelete() {
+    WatchForTray(false);
     if (m_tray) m_tray->hide();
     return true;
 }
