@@ -10,7 +10,7 @@ set -euo pipefail
 
 run_packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libglib2.0-dev libx11-dev libxtst-dev
+    qt6-base-dev qt6-base-dev-tools libglib2.0-dev libx11-dev libxcb1-dev libxtst-dev
     libgtest-dev libbenchmark-dev fonts-ipafont-gothic
 )
 test_packages=(

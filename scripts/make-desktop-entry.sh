@@ -11,7 +11,12 @@ if [[ $# -ne 1 || ! -x $1/kalvoreth ]]; then
     echo "usage: $0 DIR (the folder of the installed kalvoreth)" >&2
     exit 2
 fi
-dir=$(cd -- "$1" && pwd)
+# The physical path: the program knows its own file by it.
+dir=$(cd -- "$1" && pwd -P)
+if [[ $dir == *$'\n'* ]]; then
+    echo "$0: a folder name with a line break cannot go into a desktop entry" >&2
+    exit 2
+fi
 
 # The Desktop folder as the XDG user dirs name it, else ~/Desktop.
 config=${XDG_CONFIG_HOME:-$HOME/.config}
@@ -26,8 +31,10 @@ entry=$desktop/kalvoreth.desktop
 mkdir -p -- "$desktop"
 
 # Exec= quoting of the desktop entry format: the path in double quotes, with
-# ", `, $ and \ escaped.
-quoted=$(printf '%s' "$dir/kalvoreth" | sed 's/[\\"`$]/\\&/g')
+# ", `, $ and \ escaped by a backslash and % doubled; then, as for every
+# string value, each backslash is written twice.
+quoted=$(printf '%s' "$dir/kalvoreth" | sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' -e 's/\\/\\\\/g')
+path_value=$(printf '%s' "$dir" | sed 's/\\/\\\\/g')
 tmp=$(mktemp "$desktop/.kalvoreth.desktop.XXXXXX")
 trap 'rm -f -- "$tmp"' EXIT
 cat >"$tmp" <<ENTRY
@@ -36,7 +43,7 @@ Type=Application
 Name=Kalvoreth
 Comment=電源オフタイマーとリンクランチャー
 Exec="$quoted"
-Path=$dir
+Path=$path_value
 Terminal=false
 ENTRY
 chmod 755 -- "$tmp"

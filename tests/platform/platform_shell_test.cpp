@@ -54,7 +54,34 @@ protected:
         t.Write("work/link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=kaltest:x\n");
         t.Write("work/noexec.desktop", "[Desktop Entry]\nType=Application\nName=N\n");
         t.Write("work/shell.desktop", "[Desktop Entry]\nType=Application\nName=S\nExec=sh -c true\n");
+        // A program in a folder with a space, named by a quoted Exec= path.
+        const std::string spaced = t.Write(
+            "work/My Apps/kal prog", "#!/bin/sh\nprintf 'spaced %s\\n' \"$#\" > " + (t / "fifo") + "\n");
+        chmod(spaced.c_str(), 0755);
+        t.Write("work/quoted.desktop",
+                "[Desktop Entry]\nType=Application\nName=Q\nExec=\"" + spaced + "\" %U\n");
+        // The entry the run command writes, for a folder whose name needs every escape.
+        MakeRunEntry(t);
         ASSERT_EQ(chdir((t / "work").c_str()), 0);
+    }
+    static std::string OddFolder() { return *root_ / "work/it's \"odd\" $HOME `x` 100% a\\b"; }
+    static void MakeRunEntry(const test::TempDir& t) {
+        const std::string program = t.Write("work/it's \"odd\" $HOME `x` 100% a\\b/kalvoreth",
+                                            "#!/bin/sh\nprintf 'run entry %s\\n' \"$#\" > " +
+                                                (t / "fifo") + "\n");
+        chmod(program.c_str(), 0755);
+        const std::string home = "HOME=" + (t / "home");
+        const std::string config = "XDG_CONFIG_HOME=" + (t / "home/.config");
+        const std::string script = KAL_SOURCE_DIR "/scripts/make-desktop-entry.sh";
+        const std::string folder = OddFolder();
+        const char* argv[] = {"bash", script.c_str(), folder.c_str(), nullptr};
+        const char* envp[] = {home.c_str(), config.c_str(), "PATH=/usr/bin:/bin", nullptr};
+        gint status = -1;
+        ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), const_cast<gchar**>(envp),
+                                 G_SPAWN_SEARCH_PATH_FROM_ENVP, nullptr, nullptr, nullptr, nullptr,
+                                 &status, nullptr));
+        ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr));
+        ASSERT_TRUE(std::filesystem::exists(t / "home/Desktop/kalvoreth.desktop"));
     }
     static void TearDownTestSuite() {
         delete root_;
@@ -111,6 +138,8 @@ TEST_F(ShellTest, OpensWithTheDefaultHandlerOrStartsTheProgram) {
         {Path("work/prog.sh"), "program 0"},  // run directly, with no arguments
         {Path("work/marked.txt"), Path("work/marked.txt")},
         {Path("work/app.desktop"), "from-entry"},
+        {Path("work/quoted.desktop"), "spaced 0"},  // %U with no URLs: no argument
+        {Path("home/Desktop/kalvoreth.desktop"), "run entry 0"},
         {"kal-pathprog", "in path 0"},  // a bare program name, found in PATH
     };
     for (const Case& c : cases) {
@@ -123,7 +152,64 @@ TEST_F(ShellTest, OpensWithTheDefaultHandlerOrStartsTheProgram) {
 
 TEST_F(ShellTest, DroppedPathsAreWrittenSoTheListReadsThemBack) {
     EXPECT_EQ(p.ListEntryForPath("/home/u/a b.txt"), "file:///home/u/a b.txt");
+    EXPECT_EQ(p.ListEntryForPath("/home/u/メモ 1.txt"), "file:///home/u/メモ 1.txt");
+    EXPECT_EQ(p.ListEntryForPath("/home/u/50%.txt"), "file:///home/u/50%25.txt");
+    EXPECT_EQ(p.ListEntryForPath("/home/u/a\r\nb"), "file:///home/u/a%0D%0Ab");
+    EXPECT_EQ(p.ListEntryForPath("/home/u/\x83\x81.txt"), "file:///home/u/%83%81.txt");
     EXPECT_EQ(p.ListEntryForPath("rel.txt"), "rel.txt");
+}
+
+// Every file that can be dropped opens again from the line the drop wrote:
+// the default application receives exactly its path.
+TEST_F(ShellTest, DroppedFilesOpenAgainFromTheirLines) {
+    const std::string names[] = {
+        "report%202024.txt", "a#b c.txt", "q?x=1&y.txt", "50%.txt", "%E3%83%A1.txt",
+        "\x83\x81\x83\x82 1.txt",  // Shift-JIS bytes, not UTF-8
+        "メモ 1.txt", "tab\there.txt",
+    };
+    for (const std::string& name : names) {
+        const std::string path = root_->Write("drops/" + name, "dropped\n");
+        const std::string line = p.ListEntryForPath(path);
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr));
+        EXPECT_EQ(line.find_first_of("\r\n\t"), std::string::npos);
+        bool opened = false;
+        EXPECT_EQ(OpenAndWatch(line, &opened), path);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(p.FindExecutable(line), "handler.sh");
+    }
+    // A line break in a name cannot be read back through the FIFO's lines:
+    // the name alone is checked.
+    const std::string broken = root_->Write("drops/two\nlines.txt", "dropped\n");
+    const std::string line = p.ListEntryForPath(broken);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_EQ(p.FindExecutable(line), "handler.sh");
+}
+
+// Lines written by hand, and by earlier versions (the raw path after file://).
+TEST_F(ShellTest, FileUrlLinesWrittenByHandOpen) {
+    root_->Write("hand/メモ 1.txt", "memo\n");
+    root_->Write("hand/report%202024.txt", "old drop\n");
+    root_->Write("hand/\x83\x81\x83\x82.txt", "old drop\n");
+    struct Case {
+        std::string line;
+        std::string received;
+    };
+    const Case cases[] = {
+        {"file://" + Path("hand/メモ 1.txt"), Path("hand/メモ 1.txt")},
+        {"file://" + Path("hand/%E3%83%A1%E3%83%A2%201.txt"), Path("hand/メモ 1.txt")},
+        {"file://localhost" + Path("hand/メモ 1.txt"), Path("hand/メモ 1.txt")},
+        {"FILE://" + Path("hand/メモ 1.txt"), Path("hand/メモ 1.txt")},
+        {"file://" + Path("hand/report%202024.txt"), Path("hand/report%202024.txt")},
+        {"file://" + Path("hand/\x83\x81\x83\x82.txt"), Path("hand/\x83\x81\x83\x82.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        bool opened = false;
+        EXPECT_EQ(OpenAndWatch(c.line, &opened), c.received);
+        EXPECT_TRUE(opened);
+    }
+    EXPECT_FALSE(p.ShellOpen("file://" + Path("hand/%E3%83%A1-missing.txt"), SW_SHOWNORMAL));
 }
 
 TEST_F(ShellTest, FailuresAreReported) {
@@ -149,6 +235,7 @@ TEST_F(ShellTest, FindsTheProgramThatWouldOpen) {
         {Path("work/prog.sh"), "prog.sh"},
         {"kal-pathprog", "kal-pathprog"},
         {Path("work/app.desktop"), "handler.sh"},
+        {Path("work/quoted.desktop"), "kal prog"},
         {Path("work/missing.txt"), ""},
         {"nohandler-kal:x", ""},
     };
@@ -168,6 +255,8 @@ TEST_F(ShellTest, ShortcutTargetIsTheAbsoluteProgramOfExec) {
     const Case cases[] = {
         {Path("work/app.desktop"), Path("bin/handler.sh")},
         {Path("work/shell.desktop"), sh.get()},
+        {Path("work/quoted.desktop"), Path("work/My Apps/kal prog")},
+        {Path("home/Desktop/kalvoreth.desktop"), OddFolder() + "/kalvoreth"},
         {Path("work/link.desktop"), ""},
         {Path("work/noexec.desktop"), ""},
         {Path("work/missing.desktop"), ""},

@@ -3,12 +3,15 @@
 #include <utility>
 
 #include "LogindPower.h"
+#include "WindowMaximiser.h"
 #include "X11Session.h"
 
 namespace kal {
 
 LinuxPlatform::LinuxPlatform()
-    : x11_(std::make_unique<X11Session>()), power_(std::make_unique<LogindPower>()) {}
+    : x11_(std::make_unique<X11Session>()),
+      power_(std::make_unique<LogindPower>()),
+      maximiser_(std::make_unique<WindowMaximiser>()) {}
 
 LinuxPlatform::~LinuxPlatform() = default;
 

@@ -12,6 +12,7 @@ namespace kal {
 
 class X11Session;
 class LogindPower;
+class WindowMaximiser;
 
 class LinuxPlatform : public Platform {
 public:
@@ -73,6 +74,7 @@ public:
 private:
     std::unique_ptr<X11Session> x11_;
     std::unique_ptr<LogindPower> power_;
+    std::unique_ptr<WindowMaximiser> maximiser_;  // last: its watchers stop first
 };
 
 }  // namespace kal
