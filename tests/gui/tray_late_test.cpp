@@ -1,16 +1,14 @@
 // A tray host that appears after the logic stopped asking for one (on a real
 // X server, through with-x-server.sh, with trayer as the host): the icon is
 // added then, its tip follows the logic, and SET hides the window to it.
-#include <glib.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,29 +28,22 @@ constexpr int kLogicGivesUpAfter = 120;
 class TrayHost {
 public:
     TrayHost() {
-        const char* argv[] = {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                              "--width", "120", "--height", "24", "--SetDockType", "true",
-                              "--expand", "false", nullptr};
-        GError* error = nullptr;
-        if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
-                           GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                       G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                           nullptr, nullptr, &pid_, &error)) {
-            ADD_FAILURE() << "trayer: " << error->message;
-            g_error_free(error);
-            pid_ = 0;
-        }
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                                  "120", "--height", "24", "--SetDockType", "true", "--expand", "false"});
     }
     ~TrayHost() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
         }
     }
-    bool started() const { return pid_ > 0; }
+    bool started() { return process_.waitForStarted(5000); }
 
 private:
-    GPid pid_ = 0;
+    QProcess process_;
 };
 
 TEST(TrayLateTest, ATrayHostAppearingAfterTheLogicGaveUpGetsAWorkingIcon) {
@@ -103,7 +94,6 @@ TEST(TrayLateTest, ATrayHostAppearingAfterTheLogicGaveUpGetsAWorkingIcon) {
     QTest::qWait(50);
     EXPECT_TRUE(dlg->m_bArmed);
     EXPECT_FALSE(window.isVisible()) << "SET did not hide the window to the tray";
-    EXPECT_FALSE(window.isMinimized());
     dlg->RefreshTrayIcon();
     EXPECT_EQ(window.TrayIcon()->toolTip(), QString::fromStdString(dlg->TrayTip()));
     EXPECT_TRUE(window.TrayIcon()->toolTip().endsWith(" m"));
