@@ -6,6 +6,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,7 +93,9 @@ protected:
 
     // Armed for 23:00 from 22:00 with the saved choice `mode` (0
     // hibernation, 1 shutdown), then the one-time choice `oneTime` (an
-    // ID_*_MODE command with Ctrl, or 0).
+    // ID_*_MODE command with Ctrl, or 0). In LINK mode and registered to
+    // start with the PC, so that the program goes on after a hibernation
+    // (here: a refused one).
     void StartArmed(int mode, int oneTime) {
         platform.SetLocal(22, 0, 0);
         std::map<int, std::int32_t> all{{0, 0},  {4, 0},  {8, 0},   {12, 0},  {16, 0},    {20, 1},
@@ -99,6 +103,17 @@ protected:
                                         {48, 5}, {52, 0}, {56, 0},  {60, 0},  {64, 0},    {68, 10000},
                                         {72, 10000}, {76, 10}, {80, mode}, {84, 0}, {88, 0}};
         all[28] = static_cast<std::int32_t>(platform.FromLocal({2011, 1, 1, 0, 0, 0}));
+        // The user's desktop entry of the program, as registration needs it.
+        setenv("HOME", dir.File("home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+        const std::string program = platform.ModulePath();
+        const std::string name = program.substr(program.rfind('/') + 1);
+        std::filesystem::create_directories(dir.File("home/Desktop"));
+        dir.Write("home/Desktop/" + name + ".desktop",
+                  "[Desktop Entry]\nType=Application\nName=T\nExec=" + program + "\n");
+        all[SettingsFile::kLinkMode] = 1;
+        all[SettingsFile::kStartupRegistered] = 1;
+        view.checks[IDC_STARTUP] = true;
         dir.Write("settings.txt", SettingsBytes(all));
         dir.Write("link_path.txt", "");
         dlg.OnInitDialog();
@@ -144,6 +159,7 @@ TEST_F(PowerOffTest, ARefusedSavedHibernationAsksOnceAndNeverShutsDown) {
     TickThroughTheDeadline();
     EXPECT_EQ(CallCount("Hibernate"), 1u);
     EXPECT_EQ(CallCount("PowerOff"), 0u);
+    EXPECT_FALSE(view.ended);
 }
 
 TEST_F(PowerOffTest, ARefusedOneTimeHibernationNeverBecomesTheSavedShutdown) {
