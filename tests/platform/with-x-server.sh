@@ -10,12 +10,13 @@ if [[ ${1:-} == --window-manager ]]; then
     shift
 fi
 here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=scripts/xserver.sh
+# shellcheck source=../../scripts/xserver.sh
 source "$here/../../scripts/xserver.sh"
 kal_cleanup_on_exit
 kal_start_xvfb || exit 1
 export DISPLAY=$KAL_DISPLAY
 
+# shellcheck disable=SC2317 # called through kal_wait_for
 wm_ready() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
