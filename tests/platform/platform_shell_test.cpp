@@ -200,6 +200,8 @@ TEST_F(ShellTest, FileUrlLinesWrittenByHandOpen) {
         {"file://" + Path("hand/%E3%83%A1%E3%83%A2%201.txt"), Path("hand/メモ 1.txt")},
         {"file://localhost" + Path("hand/メモ 1.txt"), Path("hand/メモ 1.txt")},
         {"FILE://" + Path("hand/メモ 1.txt"), Path("hand/メモ 1.txt")},
+        // a list saved in Shift-JIS naming a file whose name is UTF-8
+        {"file://" + Path("hand/") + "\x83\x81\x83\x82 1.txt", Path("hand/メモ 1.txt")},
         {"file://" + Path("hand/report%202024.txt"), Path("hand/report%202024.txt")},
         {"file://" + Path("hand/\x83\x81\x83\x82.txt"), Path("hand/\x83\x81\x83\x82.txt")},
     };

@@ -58,7 +58,6 @@ std::string ExecutableOf(GAppInfo* app) {
     return app == nullptr ? std::string() : ExecutableName(g_app_info_get_executable(app));
 }
 
-
 // What a launch that maximises its window hands to the watcher: the
 // process started (0 when another program started it) and the startup
 // notification id its environment carries (toolkits put it on their first
