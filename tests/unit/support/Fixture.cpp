@@ -4,15 +4,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace kal {
 
 TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kaltest-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = buf.data();
+    // A fresh folder of our own (create_directory is false for one that exists).
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const auto dir = std::filesystem::temp_directory_path() / ("kaltest-" + std::to_string(random()));
+        if (std::filesystem::create_directory(dir)) {
+            const std::u8string text = dir.u8string();
+            path_.assign(text.begin(), text.end());
+        }
+    }
+    if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
