@@ -49,13 +49,18 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    // Paths are UTF-8 (a plain string is read in the ANSI code page on Windows).
+    static fs::path U8(const std::string& path) { return std::u8string(path.begin(), path.end()); }
+    std::string Path(const std::string& name) const {
+        const std::u8string text = (dir_ / U8(name)).u8string();
+        return {text.begin(), text.end()};
+    }
     void Write(const std::string& name, const std::string& bytes) const {
-        fs::create_directories(fs::path(Path(name)).parent_path());
-        std::ofstream(Path(name), std::ios::binary) << bytes;
+        fs::create_directories(U8(Path(name)).parent_path());
+        std::ofstream(U8(Path(name)), std::ios::binary) << bytes;
     }
     static std::string Read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
+        std::ifstream f(U8(path), std::ios::binary);
         return {std::istreambuf_iterator<char>(f), {}};
     }
     // settings.txt with the three wait settings at their offsets, the rest zero.
@@ -240,6 +245,12 @@ TEST_F(CliTest, WaitSettingsComeFromTheListFolder) {
     // A C line in the list wins over the setting.
     Write("sub/list.txt", "C004\r\na.txt");
     EXPECT_NE(Run({"--file=sub/list.txt", "plan", "--json"}).out.find(R"("final_wait": 4,)"), std::string::npos);
+    // Folder and file names in Japanese, as given on the command line.
+    WriteSettings("日本語 フォルダ/settings.txt", 0, 0, 5);
+    Write("日本語 フォルダ/一覧.txt", "a.txt");
+    EXPECT_NE(Run({"--file", "日本語 フォルダ/一覧.txt", "plan", "--json"}).out.find(R"("final_wait": 5,)"), std::string::npos);
+    EXPECT_EQ(Run({"--file", "日本語 フォルダ/一覧.txt", "comment", "--add", "1", "1"}).status, 0);
+    EXPECT_EQ(Read(Path("日本語 フォルダ/一覧.txt")), "//a.txt");
 }
 
 TEST_F(CliTest, ExitStatusAndMessages) {
