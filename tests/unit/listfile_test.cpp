@@ -44,6 +44,7 @@ TEST_F(ListFileTest, DropsAreAppendedAsLinesThenTheListOpens) {
 TEST_F(ListFileTest, AListInAFolderWithAJapaneseNameOpensByItsOwnPath) {
     const std::string folder = dir.path() + "/予定 フォルダ";
     std::filesystem::create_directory(Utf8Path(folder));
+    sim.modulePath = folder + "/Kalvoreth";  // the list is beside the program
     dlg->m_strDataDir = folder;
     dir.Write("予定 フォルダ/link_path.txt", "x.txt");
     sim.launches.clear();

@@ -79,7 +79,18 @@ std::string WindowsPlatform::ResolveShortcutTarget(const std::string& shortcutPa
     // A file that is not a shortcut fails here: no target.
     if (file->Load(wide.c_str(), STGM_READ) != S_OK) return {};
     // The stored target; the link is not resolved (no search, no window).
+    // The item list keeps the names in UTF-16; the path text may be in the
+    // ANSI code page of the PC that made the link.
     std::wstring target(32768, L'\0');
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (link->GetIDList(&items) == S_OK && items) {
+        const BOOL ok = SHGetPathFromIDListEx(items, target.data(), static_cast<DWORD>(target.size()), GPFIDL_DEFAULT);
+        CoTaskMemFree(items);
+        if (ok) {
+            target.resize(wcsnlen(target.data(), target.size()));
+            return win::NarrowUtf8(target);
+        }
+    }
     if (link->GetPath(target.data(), static_cast<int>(target.size()), nullptr, SLGP_UNCPRIORITY) != S_OK) return {};
     target.resize(wcsnlen(target.data(), target.size()));
     return win::NarrowUtf8(target);
