@@ -4,6 +4,9 @@
 // seam, and the file access of the core. Paths carry Japanese names, in
 // UTF-8 and in Shift-JIS (code page 932) as lines of an old list do.
 #include "FileBytes.h"
+#include "Fixture.h"
+#include "KalvorethDlg.h"
+#include "ScriptedView.h"
 #include "WindowsPlatform.h"
 
 // The program's show commands, named before <windows.h> turns SW_* into macros.
@@ -203,20 +206,21 @@ TEST_F(ShortcutTest, AReadOnlyStartupShortcutIsNotDeleted) {
 // A file type of the tests, registered in the prefix (HKLM, where Wine's
 // shell looks): its documents open in the helper's window with the
 // document's path as caption.
+void SetRegistryDefault(const std::wstring& key, const std::wstring& value) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(h);
+}
+
 class ShellTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        SetValue(L"Software\\Classes\\.kaltestdoc", L"KalvorethTest.Document");
-        SetValue(L"Software\\Classes\\KalvorethTest.Document\\shell\\open\\command",
-                 L"\"" + HelperPath().wstring() + L"\" window \"%1\"");
-    }
-    static void SetValue(const std::wstring& key, const std::wstring& value) {
-        HKEY h = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(h);
+        SetRegistryDefault(L"Software\\Classes\\.kaltestdoc", L"KalvorethTest.Document");
+        SetRegistryDefault(L"Software\\Classes\\KalvorethTest.Document\\shell\\open\\command",
+                           L"\"" + HelperPath().wstring() + L"\" window \"%1\"");
     }
     ~ShellTest() override {
         // No helper window outlives the test.
@@ -306,6 +310,48 @@ TEST_F(ShellTest, ProcessesAndWindowsIncludeThisProgram) {
     EXPECT_TRUE(sawOwned);
     DestroyWindow(owned);
     DestroyWindow(owner);
+}
+
+// The list run of the program itself on this backend: lines in Shift-JIS and
+// in UTF-8 name documents with Japanese names; the run opens them and writes
+// back the lines it does not change byte for byte.
+TEST_F(ShellTest, ListLinesInShiftJisAndUtf8OpenTheirDocumentsAndKeepTheirBytes) {
+    const std::filesystem::path memo = folder / L"会議メモ.kaltestdoc", report = folder / L"日報 ２.kaltestdoc",
+                                later = folder / L"来週.kaltestdoc";
+    for (const auto& doc : {memo, report, later}) WriteFile(doc, "x");
+    const std::string comment = "//" + ShiftJis("予定: 来週の分");
+    const std::string list = ShiftJis(Utf8(memo)) + "\r\n" + Utf8(report) + "\r\n-" + ShiftJis(Utf8(later)) + "\r\n" + comment;
+    WriteFile(folder / L"link_path.txt", list);
+    // Settings of a program in LAUNCH mode with no waits, last saved long ago.
+    std::map<int, std::int32_t> settings{{0, 0},  {4, 0},  {8, 0},  {12, 0}, {16, 0}, {20, 0},     {24, 0},     {28, 1293807600},
+                                         {32, 0}, {36, 0}, {40, 12}, {44, 0}, {48, 5}, {52, 0},     {56, 0},     {60, 0},
+                                         {64, 0}, {68, 0}, {72, 0},  {76, 0}, {80, 1}, {84, 0},     {88, 0}};
+    WriteFile(folder / L"settings.txt", kal::SettingsBytes(settings));
+
+    kal::ScriptedView view;
+    kal::CKalvorethDlg dlg(platform, view);
+    dlg.m_strDataDir = Utf8(folder.path());
+    dlg.OnInitDialog();
+    dlg.RunLinkList();
+
+    // The skipped line loses its mark; every other byte is as it was.
+    EXPECT_EQ(ReadFile(folder / L"link_path.txt"),
+              ShiftJis(Utf8(memo)) + "\r\n" + Utf8(report) + "\r\n" + ShiftJis(Utf8(later)) + "\r\n" + comment);
+    for (const auto& m : view.messages) ADD_FAILURE() << "message: " << m.text;
+    // Two documents opened, each in a window with its own path as caption.
+    std::set<std::wstring> captions;
+    ASSERT_TRUE(WaitFor([&] {
+        captions.clear();
+        const std::set<int> pids = HelperPids();
+        for (const auto& w : platform.TopLevelWindows()) {
+            if (!pids.count(w.pid) || !w.visible) continue;
+            wchar_t caption[512] = {};
+            GetWindowTextW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w.id)), caption, 512);
+            captions.insert(caption);
+        }
+        return captions.size() >= 2;
+    }));
+    EXPECT_EQ(captions, (std::set<std::wstring>{memo.wstring(), report.wstring()}));
 }
 
 // ---------------------------------------------------------------- instance lock
