@@ -468,6 +468,56 @@ TEST(WindowsFileBytes, OnlyRegularFilesAreReadOrWritten) {
     EXPECT_FALSE(std::filesystem::exists(folder / L"無い.txt"));  // a patch never creates the file
 }
 
+TEST(WindowsFileBytes, FailuresTellWhy) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / L"中");
+    WriteFile(folder / L"固定.txt", "kept");
+    SetFileAttributesW((folder / L"固定.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    std::string out;
+    struct Case {
+        std::wstring name;
+        kal::FileFault read, replace, append;
+    };
+    for (const Case& c : {Case{L"無い.txt", kal::FileFault::Missing, kal::FileFault::None, kal::FileFault::Missing},
+                          Case{L"無い\\x.txt", kal::FileFault::Missing, kal::FileFault::Missing, kal::FileFault::Missing},
+                          Case{L"中", kal::FileFault::NotRegular, kal::FileFault::NotRegular, kal::FileFault::NotRegular},
+                          Case{L"固定.txt", kal::FileFault::None, kal::FileFault::Denied, kal::FileFault::Denied}}) {
+        const std::string path = Utf8(folder / c.name);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(kal::ReadFileBytes(path, out), c.read == kal::FileFault::None);
+        EXPECT_EQ(kal::LastFileFault(), c.read);
+        EXPECT_EQ(kal::AppendFileBytes(path, "x"), c.append == kal::FileFault::None);
+        EXPECT_EQ(kal::LastFileFault(), c.append);
+        if (c.name == L"無い.txt") continue;  // replacing makes it: below
+        EXPECT_EQ(kal::ReplaceFileBytes(path, "x"), c.replace == kal::FileFault::None);
+        EXPECT_EQ(kal::LastFileFault(), c.replace);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / L"無い.txt"));  // appending never creates
+    EXPECT_EQ(ReadFile(folder / L"固定.txt"), "kept");
+}
+
+TEST(WindowsFileBytes, AppendingAddsAtTheEnd) {
+    TempFolder folder;
+    WriteFile(folder / L"一覧.txt", "a.txt");
+    ASSERT_TRUE(kal::AppendFileBytes(Utf8(folder / L"一覧.txt"), "\r\nb.txt"));
+    EXPECT_EQ(ReadFile(folder / L"一覧.txt"), "a.txt\r\nb.txt");
+}
+
+TEST(WindowsFileBytes, TemporariesOfKilledReplacesAreRemovedByTheNextOne) {
+    TempFolder folder;
+    WriteFile(folder / L"一覧.txt", "old");
+    const std::wstring mine = L".一覧.txt.saving-" + [] {
+        wchar_t pid[16];
+        swprintf(pid, 16, L"%lx", static_cast<unsigned long>(GetCurrentProcessId()));
+        return std::wstring(pid);
+    }() + L"-left";
+    WriteFile(folder / L".一覧.txt.saving-fffffff0-dead", "half");  // no such process
+    WriteFile(folder / mine, "ours");                                // a process that lives
+    ASSERT_TRUE(kal::ReplaceFileBytes(Utf8(folder / L"一覧.txt"), "new"));
+    EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{mine, L"一覧.txt"}));
+    EXPECT_EQ(ReadFile(folder / L"一覧.txt"), "new");
+}
+
 TEST(WindowsFileBytes, HeadReadsAndPatchesAtOffsets) {
     TempFolder folder;
     WriteFile(folder / L"設定.txt", "0123456789");
