@@ -16,6 +16,7 @@ run_packages=(
 test_packages=(
     xvfb xauth xdotool x11-utils imagemagick trayer openbox
     python3-dbusmock dbus dbus-x11 xterm valgrind tzdata libglib2.0-bin strace
+    g++-mingw-w64-x86-64-posix googletest wine64 wine fonts-wine
 )
 
 usage() {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kalvoreth with its tests and runs every test.
+# Builds Kalvoreth with its tests and runs every test: the Linux suite, then
+# the Windows suite (the Windows programs cross-built and run under Wine).
 #
 #   scripts/test.sh
 #
@@ -28,4 +29,15 @@ echo "test: virtual X server on $DISPLAY"
 status=0
 # A test that hangs is stopped after 5 minutes (tests may set their own TIMEOUT).
 ctest --preset ci --timeout 300 || status=$?
+
+# The Windows programs, cross-built with MinGW-w64 and tested under Wine in a
+# private prefix with one persistent wineserver, on the same X server.
+echo "test: Windows suite"
+cmake --preset windows
+cmake --build --preset windows
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+KAL_CLEANUP_EXTRA=kal_wine_stop
+kal_wine_start
+ctest --preset windows -j2 || status=$?
 exit "$status"

@@ -1,10 +1,16 @@
 #include "PlanReport.h"
 
-#include <filesystem>
-
 #include "SettingsFile.h"
 
 namespace kal::cli {
+
+namespace {
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\:";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+}  // namespace
 
 WheelWaits ReadWaitSettings(const std::string& settingsPath) {
     SettingsFile::Image image;
@@ -16,7 +22,9 @@ WheelWaits ReadWaitSettings(const std::string& settingsPath) {
 }
 
 std::string SettingsPathBeside(const std::string& listPath) {
-    return (std::filesystem::path(listPath).parent_path() / "settings.txt").string();
+    // Paths are UTF-8; a plain string would be read in the ANSI code page on Windows.
+    const std::size_t cut = listPath.find_last_of(kSeparators);
+    return cut == std::string::npos ? std::string("settings.txt") : listPath.substr(0, cut + 1) + "settings.txt";
 }
 
 PlanReport BuildPlanReport(std::string_view data, const WheelWaits& fromSettings, int atSecond) {

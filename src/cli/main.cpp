@@ -6,6 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 #include "Command.h"
 #include "EditCommands.h"
 #include "PlanCommand.h"
@@ -90,9 +97,42 @@ int Run(const std::vector<std::string_view>& args) {
 }  // namespace
 }  // namespace kal::cli
 
+#ifdef _WIN32
+namespace {
+
+// The arguments as UTF-8, whatever the ANSI code page: from the wide command line.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> out;
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv) return out;
+    for (int i = 0; i < argc; ++i) {
+        const int length = static_cast<int>(wcslen(argv[i]));
+        const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], length, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+        if (n > 0) WideCharToMultiByte(CP_UTF8, 0, argv[i], length, arg.data(), n, nullptr, nullptr);
+        out.push_back(std::move(arg));
+    }
+    LocalFree(argv);
+    return out;
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
     using namespace kal::cli;
+#ifdef _WIN32
+    // The output is the list's bytes and JSON with "\n" line ends, as on other systems.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    (void)argc;
+    (void)argv;
+    const std::vector<std::string> utf8 = Utf8Arguments();
+    const std::vector<std::string_view> args(utf8.begin() + (utf8.empty() ? 0 : 1), utf8.end());
+#else
     const std::vector<std::string_view> args(argv + 1, argv + argc);
+#endif
     try {
         return Run(args);
     } catch (const UsageError& e) {

@@ -22,9 +22,18 @@ void CKalvorethDlg::UseProgramFolder() {
 }
 
 std::string CKalvorethDlg::LinkFileFullPath() const {
-    std::error_code ec;
-    const auto full = std::filesystem::absolute(DataPath(linkfmt::kFileName), ec);
-    return ec ? DataPath(linkfmt::kFileName) : full.string();
+    const std::string path = DataPath(linkfmt::kFileName);
+    // The path is UTF-8: it goes through char8_t, as a path made from a plain
+    // string is read in the system's ANSI code page on some systems.
+    try {
+        std::error_code ec;
+        const auto full = std::filesystem::absolute(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+        if (ec) return path;
+        const std::u8string text = full.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::exception&) {
+        return path;
+    }
 }
 
 void CKalvorethDlg::OpenLinkFile(bool bAllowTools) {

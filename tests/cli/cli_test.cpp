@@ -1,21 +1,28 @@
 // kalvoreth-list as a user runs it: its output, its messages and exit status
 // on small list files.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -30,22 +37,30 @@ struct Outcome {
 class CliTest : public ::testing::Test {
 protected:
     CliTest() {
-        std::string tmpl = (fs::temp_directory_path() / "kalvoreth-cli-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = tmpl;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
+            const fs::path dir = fs::temp_directory_path() / ("kalvoreth-cli-" + std::to_string(random()));
+            if (fs::create_directory(dir)) dir_ = dir;
+        }
+        if (dir_.empty()) throw std::runtime_error("cannot make a temporary folder");
     }
     ~CliTest() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    // Paths are UTF-8 (a plain string is read in the ANSI code page on Windows).
+    static fs::path U8(const std::string& path) { return std::u8string(path.begin(), path.end()); }
+    std::string Path(const std::string& name) const {
+        const std::u8string text = (dir_ / U8(name)).u8string();
+        return {text.begin(), text.end()};
+    }
     void Write(const std::string& name, const std::string& bytes) const {
-        fs::create_directories(fs::path(Path(name)).parent_path());
-        std::ofstream(Path(name), std::ios::binary) << bytes;
+        fs::create_directories(U8(Path(name)).parent_path());
+        std::ofstream(U8(Path(name)), std::ios::binary) << bytes;
     }
     static std::string Read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
+        std::ifstream f(U8(path), std::ios::binary);
         return {std::istreambuf_iterator<char>(f), {}};
     }
     // settings.txt with the three wait settings at their offsets, the rest zero.
@@ -61,6 +76,69 @@ protected:
     }
 
     // Runs the program in the temporary folder; its output goes to files there.
+#ifdef _WIN32
+    // The same through CreateProcessW: arguments quoted as the C runtime
+    // splits them (UTF-8 in the test, UTF-16 on the command line).
+    static std::wstring Wide(const std::string& s) {
+        std::wstring w(s.size(), L'\0');
+        const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), static_cast<int>(w.size()));
+        w.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+        return w;
+    }
+    static std::wstring Quoted(const std::wstring& arg) {
+        std::wstring q = L"\"";
+        std::size_t backslashes = 0;
+        for (wchar_t c : arg) {
+            if (c == L'\\') {
+                ++backslashes;
+                continue;
+            }
+            q.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+            backslashes = 0;
+            q += c;
+        }
+        q.append(backslashes * 2, L'\\');
+        return q + L"\"";
+    }
+    Outcome Run(std::vector<std::string> args) const {
+        args.insert(args.begin(), KALVORETH_LIST_BIN);
+        std::wstring line;
+        for (const auto& a : args) line += (line.empty() ? L"" : L" ") + Quoted(Wide(a));
+        const fs::path out = dir_ / ".out", err = dir_ / ".err";
+        SECURITY_ATTRIBUTES inherit{};
+        inherit.nLength = sizeof inherit;
+        inherit.bInheritHandle = TRUE;
+        auto create = [&inherit](const fs::path& p) {
+            return CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        };
+        HANDLE hOut = create(out), hErr = create(err);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = hOut;
+        si.hStdError = hErr;
+        PROCESS_INFORMATION pi{};
+        Outcome o;
+        const BOOL started = CreateProcessW(Wide(KALVORETH_LIST_BIN).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                            nullptr, dir_.c_str(), &si, &pi);
+        CloseHandle(hOut);
+        CloseHandle(hErr);
+        EXPECT_TRUE(started);
+        if (started) {
+            DWORD code = 0;
+            if (WaitForSingleObject(pi.hProcess, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(pi.hProcess, &code))
+                o.status = static_cast<int>(code);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+        o.out = Read(out.string());
+        o.err = Read(err.string());
+        fs::remove(out);
+        fs::remove(err);
+        return o;
+    }
+#else
     Outcome Run(std::vector<std::string> args) const {
         args.insert(args.begin(), KALVORETH_LIST_BIN);
         std::vector<char*> argv;
@@ -85,6 +163,7 @@ protected:
         fs::remove(err);
         return o;
     }
+#endif
     Outcome PlanJson(const std::string& list, const std::string& at = "10:00:00") const {
         Write("link_path.txt", list);
         return Run({"plan", "--json", "--at", at});
@@ -166,6 +245,12 @@ TEST_F(CliTest, WaitSettingsComeFromTheListFolder) {
     // A C line in the list wins over the setting.
     Write("sub/list.txt", "C004\r\na.txt");
     EXPECT_NE(Run({"--file=sub/list.txt", "plan", "--json"}).out.find(R"("final_wait": 4,)"), std::string::npos);
+    // Folder and file names in Japanese, as given on the command line.
+    WriteSettings("日本語 フォルダ/settings.txt", 0, 0, 5);
+    Write("日本語 フォルダ/一覧.txt", "a.txt");
+    EXPECT_NE(Run({"--file", "日本語 フォルダ/一覧.txt", "plan", "--json"}).out.find(R"("final_wait": 5,)"), std::string::npos);
+    EXPECT_EQ(Run({"--file", "日本語 フォルダ/一覧.txt", "comment", "--add", "1", "1"}).status, 0);
+    EXPECT_EQ(Read(Path("日本語 フォルダ/一覧.txt")), "//a.txt");
 }
 
 TEST_F(CliTest, ExitStatusAndMessages) {
@@ -258,23 +343,32 @@ namespace {
 // A pipe, a folder or a read-only file in place of the list: refused at once,
 // with the reason, and left as it was. (A pipe used to block the program.)
 TEST_F(CliTest, OddListFilesAreRefusedWithoutWaiting) {
+#ifndef _WIN32
     ASSERT_EQ(mkfifo(Path("pipe.txt").c_str(), 0644), 0);
+#endif
     fs::create_directory(Path("folder.txt"));
     Write("readonly.txt", "a.txt");
     fs::permissions(Path("readonly.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     WriteSettings("settings.txt", 0, 0, 5);
     fs::create_directory(Path("sub"));
+#ifdef _WIN32
+    fs::create_directory(Path("sub/settings.txt"));  // Windows has no pipes among files: a folder instead
+#else
     ASSERT_EQ(mkfifo(Path("sub/settings.txt").c_str(), 0644), 0);
+#endif
     Write("sub/list.txt", "a.txt");
 
     const std::string notRegular = ": not a regular file (a folder, a pipe or a device)";
     struct Case {
         std::vector<std::string> args;
         std::string err;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
+#ifndef _WIN32
         {{"--file", "pipe.txt", "plan"}, "link_path.txtが開けません\nkalvoreth-list: pipe.txt" + notRegular + "\n"},
         {{"--file", "pipe.txt", "comment", "--add", "1"},
          "link_path.txtが開けません\nkalvoreth-list: pipe.txt" + notRegular + "\n"},
+#endif
         {{"--file", "folder.txt", "slide", "0:0:0", "1:0:0", "1"},
          "link_path.txtが開けません\nkalvoreth-list: folder.txt" + notRegular + "\n"},
         {{"--file", "readonly.txt", "comment", "--add", "1"},
@@ -287,7 +381,9 @@ TEST_F(CliTest, OddListFilesAreRefusedWithoutWaiting) {
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.err, c.err);
     }
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_fifo(Path("pipe.txt")));
+#endif
     EXPECT_EQ(Read(Path("readonly.txt")), "a.txt");
     // A pipe for settings.txt: the plan goes on with the default waits.
     const Outcome o = Run({"--file", "sub/list.txt", "plan", "--json"});

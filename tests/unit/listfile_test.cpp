@@ -1,4 +1,6 @@
 // Opening, replacing and extending the list file; the LINK / LAUNCH mode.
+#include <filesystem>
+
 #include "Fixture.h"
 
 namespace kal {
@@ -37,6 +39,19 @@ TEST_F(ListFileTest, DropsAreAppendedAsLinesThenTheListOpens) {
     dlg->OnDropFiles({"/a.txt"});
     EXPECT_FALSE(dir.Exists("link_path.txt"));
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"link_path.txtが開けません"});
+}
+
+TEST_F(ListFileTest, AListInAFolderWithAJapaneseNameOpensByItsOwnPath) {
+    const std::string folder = dir.path() + "/予定 フォルダ";
+    std::filesystem::create_directory(Utf8Path(folder));
+    sim.modulePath = folder + "/Kalvoreth";  // the list is beside the program
+    dlg->m_strDataDir = folder;
+    dir.Write("予定 フォルダ/link_path.txt", "x.txt");
+    sim.launches.clear();
+    dlg->OnDropFiles({"/a.txt"});
+    EXPECT_EQ(dir.Read("予定 フォルダ/link_path.txt"), "x.txt\r\n/a.txt");
+    ASSERT_EQ(sim.launches.size(), 1u);
+    EXPECT_EQ(sim.launches[0].target, folder + "/link_path.txt");
 }
 
 TEST_F(ListFileTest, OpenWithCtrlOpensTheTools) {

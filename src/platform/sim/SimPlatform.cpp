@@ -87,23 +87,29 @@ std::string SimPlatform::ResolveShortcutTarget(const std::string& shortcutPath) 
     return it == shortcutTargets.end() ? std::string() : it->second;
 }
 
+namespace {
+// Paths are UTF-8: through char8_t, as a plain string is read in the ANSI code
+// page on Windows.
+std::filesystem::path FsPath(const std::string& path) { return std::u8string(path.begin(), path.end()); }
+}  // namespace
+
 bool SimPlatform::FileExists(const std::string& path) {
     if (shortcutTargets.count(path)) return true;
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    return std::filesystem::is_regular_file(FsPath(path), ec);
 }
 
 Platform::CopyResult SimPlatform::CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     std::error_code ec;
-    if (std::filesystem::exists(to, ec)) return CopyResult::TargetExists;
-    std::filesystem::copy_file(from, to, ec);
+    if (std::filesystem::exists(FsPath(to), ec)) return CopyResult::TargetExists;
+    std::filesystem::copy_file(FsPath(from), FsPath(to), ec);
     return ec ? CopyResult::Failed : CopyResult::Ok;
 }
 
 Platform::DeleteResult SimPlatform::DeleteFile(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return DeleteResult::NotFound;
-    return std::filesystem::remove(path, ec) && !ec ? DeleteResult::Ok : DeleteResult::Failed;
+    if (!std::filesystem::exists(FsPath(path), ec)) return DeleteResult::NotFound;
+    return std::filesystem::remove(FsPath(path), ec) && !ec ? DeleteResult::Ok : DeleteResult::Failed;
 }
 
 bool SimPlatform::ShellOpen(const std::string& target, int nShowCmd) {

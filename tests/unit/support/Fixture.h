@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,10 @@
 #include "SimPlatform.h"
 
 namespace kal {
+
+// A UTF-8 path as a path on every system (a plain string is read in the ANSI
+// code page on Windows).
+std::filesystem::path Utf8Path(const std::string& path);
 
 // A temporary folder, removed with its contents at the end.
 class TempDir {

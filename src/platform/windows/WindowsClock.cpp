@@ -1,0 +1,110 @@
+// Wall clock, boot-time clock, local calendar and blocking waits. The local
+// calendar follows the Windows time zone (the C runtime's TZ variable is not
+// consulted), with the daylight-saving rules of the year in question.
+#include "WindowsPlatform.h"
+
+#include "Win32.h"
+
+namespace kal {
+
+namespace {
+
+// 100 ns intervals between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochDifference = 116444736000000000LL;
+
+std::int64_t NowFileTime() {
+    FILETIME ft{};
+    GetSystemTimeAsFileTime(&ft);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date; months and days outside
+// their ranges carry over, as mktime does.
+std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
+    y += (m - 1) >= 0 ? (m - 1) / 12 : -((12 - m) / 12);
+    m = ((m - 1) % 12 + 12) % 12 + 1;
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+SYSTEMTIME SystemTimeOf(std::int64_t secondsSince1970) {
+    const std::int64_t ft = secondsSince1970 * 10000000LL + kEpochDifference;
+    FILETIME f{};
+    f.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ft) & 0xFFFFFFFFu);
+    f.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ft) >> 32);
+    SYSTEMTIME st{};
+    FileTimeToSystemTime(&f, &st);
+    return st;
+}
+
+std::int64_t SecondsOf(const SYSTEMTIME& st) {
+    return DaysFromCivil(st.wYear, st.wMonth, st.wDay) * 86400 + st.wHour * 3600 + st.wMinute * 60 + st.wSecond;
+}
+
+bool ZoneOfYear(int year, TIME_ZONE_INFORMATION& tzi) {
+    DYNAMIC_TIME_ZONE_INFORMATION dynamic{};
+    if (GetDynamicTimeZoneInformation(&dynamic) != TIME_ZONE_ID_INVALID &&
+        GetTimeZoneInformationForYear(static_cast<USHORT>(year), &dynamic, &tzi)) {
+        return true;
+    }
+    return GetTimeZoneInformation(&tzi) != TIME_ZONE_ID_INVALID;
+}
+
+}  // namespace
+
+Time WindowsPlatform::Now() {
+    const std::int64_t ft = NowFileTime() - kEpochDifference;
+    return ft >= 0 ? ft / 10000000 : -((-ft + 9999999) / 10000000);
+}
+
+std::uint64_t WindowsPlatform::UptimeMs() {
+    // Counts the time the PC spends asleep or hibernated too.
+    return GetTickCount64();
+}
+
+LocalTime WindowsPlatform::ToLocal(Time t) {
+    const SYSTEMTIME utc = SystemTimeOf(t);
+    SYSTEMTIME local = utc;
+    TIME_ZONE_INFORMATION tzi{};
+    if (!ZoneOfYear(utc.wYear, tzi) || !SystemTimeToTzSpecificLocalTime(&tzi, &utc, &local)) local = utc;
+    LocalTime lt;
+    lt.year = local.wYear;
+    lt.month = local.wMonth;
+    lt.day = local.wDay;
+    lt.hour = local.wHour;
+    lt.minute = local.wMinute;
+    lt.second = local.wSecond;
+    return lt;
+}
+
+Time WindowsPlatform::FromLocal(const LocalTime& lt) {
+    // Normalise first (a 32nd day is the 1st of the next month), then let the
+    // zone's rules of that year turn the local time into UTC.
+    const std::int64_t asIfUtc =
+        DaysFromCivil(lt.year, lt.month, lt.day) * 86400 + static_cast<std::int64_t>(lt.hour) * 3600 +
+        static_cast<std::int64_t>(lt.minute) * 60 + lt.second;
+    const SYSTEMTIME local = SystemTimeOf(asIfUtc);
+    TIME_ZONE_INFORMATION tzi{};
+    SYSTEMTIME utc{};
+    if (ZoneOfYear(local.wYear, tzi) && TzSpecificLocalTimeToSystemTime(&tzi, &local, &utc)) return SecondsOf(utc);
+    return asIfUtc;
+}
+
+void WindowsPlatform::Sleep(int ms) {
+    if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+}
+
+void WindowsPlatform::WaitUntil(Time t) {
+    // Short sleeps that re-read the clock, so a change of the system time is followed.
+    for (;;) {
+        const std::int64_t left = t * 1000 - (NowFileTime() - kEpochDifference) / 10000;
+        if (left <= 0) return;
+        ::Sleep(static_cast<DWORD>(left < 1000 ? left : 1000));
+    }
+}
+
+}  // namespace kal
