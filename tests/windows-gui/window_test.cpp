@@ -1,0 +1,141 @@
+// The real kalvoreth.exe, started as a separate process and read back through
+// window messages: its window, its single instance, hiding into the tray and
+// saving at close.
+//
+//   kalvoreth_window_test.exe CASE PATH-OF-KALVORETH.EXE
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "Probe.h"
+
+using namespace probe;
+
+namespace {
+
+constexpr int kStartMs = 30000;  // a first Wine start on a busy machine can be slow
+constexpr int kMessageBoxText = 0xFFFF;
+
+// Starts the program and waits for its window. A fresh folder has no desktop
+// shortcut: the start-up check says so in a message box, which is answered.
+HWND StartAndSettle(const Installation& inst, Running& run) {
+    run = Start(inst);
+    HWND main = WaitMainWindow(run.pid, kStartMs);
+    Expect(main != nullptr, "the main window appears");
+    HWND box = WaitDialogWith(run.pid, kMessageBoxText, kStartMs);
+    Expect(box != nullptr, "the missing desktop shortcut is reported");
+    ExpectEq(ItemText(box, kMessageBoxText), "ショートカットファイルが作成されていません", "message box text");
+    ExpectEq(Text(box), "kalvoreth", "message box caption");
+    Click(box, IDOK);
+    Expect(WaitFor(5000, [&] { return !IsWindow(box); }), "the message box closes");
+    return main;
+}
+
+void MainWindowTexts(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    ExpectEq(Text(main), "kalvoreth", "caption: the program's base name");
+    Expect(IsWindowVisible(main) != FALSE, "the window shows");
+    const std::map<int, std::string> texts = {
+        {1001, "30m後に電源を切る"}, {1005, "指定時刻に電源を切る"}, {1012, "LINK"},
+        {1010, "指定の時間"},       {1011, "SET"},                {1002, "30m"},
+        {1003, "1h"},               {1004, "1h30m"},              {1013, "ｽﾀｰﾄｱｯﾌﾟ"},
+    };
+    for (const auto& [id, text] : texts) ExpectEq(ItemText(main, id), text, "control " + std::to_string(id));
+    Expect(Checked(main, 1001), "the countdown radio is selected");
+    Expect(!Checked(main, 1005), "the set-time radio is not");
+    Expect(!Checked(main, 1013), "not registered for start with the PC");
+    // The clock runs: the 100 ms timer reaches the logic.
+    const std::regex clock("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+    Expect(WaitFor(5000, [&] { return std::regex_match(ItemText(main, 1000), clock); }), "the clock shows the time");
+    const std::string first = ItemText(main, 1000);
+    Expect(WaitFor(3000, [&] { return ItemText(main, 1000) != first; }), "the clock ticks");
+    // The edits: now plus the 30 minutes of the countdown.
+    std::time_t later = std::time(nullptr) + 30 * 60;
+    std::tm lt{};
+    localtime_s(&lt, &later);
+    const std::string hour = ItemText(main, 1006), minute = ItemText(main, 1007);
+    Expect(std::stoi(hour) * 60 + std::stoi(minute) - (lt.tm_hour * 60 + lt.tm_min) <= 1 &&
+               std::stoi(hour) * 60 + std::stoi(minute) - (lt.tm_hour * 60 + lt.tm_min) >= -1,
+           "the edits show now + 30 minutes: " + hour + ":" + minute);
+    // The system menu's About entry opens the About box.
+    PostMessageW(main, WM_SYSCOMMAND, 16, 0);
+    HWND about = WaitDialogWith(run.pid, IDOK, 5000);
+    Expect(about != nullptr, "About opens");
+    ExpectEq(Text(about), "Kalvorethのﾊﾞｰｼﾞｮﾝ情報", "About caption");
+    Click(about, IDOK);
+    Expect(WaitFor(5000, [&] { return !IsWindow(about); }), "About closes");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
+void SecondStartEndsSilently(const std::string& program) {
+    const Installation inst = Install(program);
+    Running first;
+    HWND main = StartAndSettle(inst, first);
+    Running second = Start(inst);
+    DWORD code = 1;
+    Expect(WaitExit(second, kStartMs, code), "the second copy ends by itself");
+    Expect(code == 0, "the second copy ends with 0");
+    Expect(WaitMainWindow(second.pid, 0) == nullptr, "the second copy showed no window");
+    Kill(second);
+    Expect(IsWindowVisible(main) != FALSE, "the first copy goes on");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    Expect(WaitExit(first, 10000, code), "the first copy ends after WM_CLOSE");
+    Kill(first);
+}
+
+void SetHidesIntoTray(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    Click(main, 1011);  // SET: arms the countdown and hides the window
+    Expect(WaitFor(5000, [&] { return !IsWindowVisible(main); }), "SET hides the window");
+    DWORD code = 0;
+    Expect(!WaitExit(run, 1000, code), "the program stays in the tray");
+    // Shown again from the tray menu's 時間の指定 (command 32775), disarmed.
+    PostMessageW(main, WM_COMMAND, 32775, 0);
+    Expect(WaitFor(5000, [&] { return IsWindowVisible(main) != FALSE; }), "時間の指定 shows the window");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
+void CloseSavesCloseTime(const std::string& program) {
+    const Installation inst = Install(program);
+    const std::int32_t never = ReadSettingsInt(inst, 28);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    const auto before = static_cast<std::int32_t>(std::time(nullptr));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+    const std::int32_t closed = ReadSettingsInt(inst, 28);
+    Expect(closed != never, "offset 28 changed");
+    Expect(closed >= before && closed <= static_cast<std::int32_t>(std::time(nullptr)),
+           "offset 28 holds the close time");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::map<std::string, std::function<void(const std::string&)>> cases = {
+        {"main-window", MainWindowTexts},
+        {"second-start", SecondStartEndsSilently},
+        {"set-hides", SetHidesIntoTray},
+        {"close-saves", CloseSavesCloseTime},
+    };
+    if (argc != 3 || !cases.count(argv[1])) {
+        std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);
+        return 2;
+    }
+    cases.at(argv[1])(argv[2]);
+    std::printf("ok: %s\n", argv[1]);
+    return 0;
+}
