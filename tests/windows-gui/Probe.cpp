@@ -4,10 +4,17 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace probe {
 
+namespace {
+// The programs started by the test, ended when it fails.
+std::vector<HANDLE> g_started;
+}  // namespace
+
 void Fail(const std::string& message) {
+    for (HANDLE process : g_started) TerminateProcess(process, 9);
     std::fprintf(stderr, "FAIL: %s\n", message.c_str());
     std::fflush(stderr);
     ExitProcess(1);
@@ -107,6 +114,7 @@ Running Start(const Installation& inst) {
                         &pi))
         Fail("cannot start kalvoreth.exe");
     CloseHandle(pi.hThread);
+    g_started.push_back(pi.hProcess);
     return {pi.hProcess, pi.dwProcessId};
 }
 
@@ -122,6 +130,7 @@ void Kill(Running& run) {
         TerminateProcess(run.process, 9);
         WaitForSingleObject(run.process, 5000);
     }
+    std::erase(g_started, run.process);
     CloseHandle(run.process);
     run.process = nullptr;
 }
@@ -173,6 +182,8 @@ std::string Text(HWND window) {
 
 std::string ItemText(HWND dialog, int id) {
     HWND item = GetDlgItem(dialog, id);
+    // A static without an id: 0xFFFF in a message box, -1 in an extended template.
+    if (!item && id == 0xFFFF) item = GetDlgItem(dialog, -1);
     if (!item) Fail("no control " + std::to_string(id));
     return Text(item);
 }

@@ -5,6 +5,8 @@
 //   kalvoreth_window_test.exe CASE PATH-OF-KALVORETH.EXE
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <regex>
@@ -122,6 +124,60 @@ void CloseSavesCloseTime(const std::string& program) {
            "offset 28 holds the close time");
 }
 
+
+// Armed for the next minute (too close for the extend prompt, which opens three
+// minutes before): the quit notice, then the shutdown request, which the
+// platform records instead of making it.
+void PowerRequestAtDeadline(const std::string& program) {
+    const Installation inst = Install(program);
+    const std::wstring record = inst.File(L"power.txt");
+    SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", record.c_str());
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", nullptr);
+
+    // The set time: the next minute, or the one after when the next is too close
+    // for the quit notice (15 s before).
+    std::time_t now = std::time(nullptr);
+    std::time_t deadline = now - now % 60 + 60;
+    if (deadline - now < 20) deadline += 60;
+    std::tm lt{};
+    localtime_s(&lt, &deadline);
+    Click(main, 1005);
+    Expect(WaitFor(5000, [&] { return Checked(main, 1005); }), "the set-time radio is selected");
+    SendDlgItemMessageW(main, 1006, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(lt.tm_hour).c_str()));
+    SendDlgItemMessageW(main, 1007, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(lt.tm_min).c_str()));
+    Click(main, 1011);
+    Expect(WaitFor(5000, [&] { return !IsWindowVisible(main); }), "SET arms and hides the window");
+
+    HWND quit = WaitDialogWith(run.pid, IDCANCEL, static_cast<int>(deadline - std::time(nullptr)) * 1000 + 5000);
+    Expect(quit != nullptr, "the quit notice opens before the deadline");
+    ExpectEq(ItemText(quit, kMessageBoxText), "終了します", "quit notice text");
+    Expect(std::time(nullptr) >= deadline - 16, "the quit notice opens 15 s before the deadline");
+    Click(quit, IDOK);
+
+    // Windows would now shut down; the program waits for it, still running.
+    auto recorded = [&] {
+        std::ifstream in(record.c_str());
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("shutdown", 0) == 0) return true;
+        return false;
+    };
+    const bool shutdown = WaitFor(static_cast<int>(deadline - std::time(nullptr)) * 1000 + 5000, recorded);
+    Expect(std::time(nullptr) >= deadline, "not before the deadline");
+    std::string lines;
+    {
+        std::ifstream in(record.c_str());
+        lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Expect(shutdown, "the shutdown request was recorded: " + lines);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +186,7 @@ int main(int argc, char** argv) {
         {"second-start", SecondStartEndsSilently},
         {"set-hides", SetHidesIntoTray},
         {"close-saves", CloseSavesCloseTime},
+        {"power-at-deadline", PowerRequestAtDeadline},
     };
     if (argc != 3 || !cases.count(argv[1])) {
         std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);
