@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <initializer_list>
+#include <string>
 
 #include "Probe.h"
 
@@ -159,25 +161,24 @@ int main(int argc, char** argv) {
     Click(settings, IDCANCEL);
     Sleep(500);
 
-    Key(VK_CONTROL, true);  // Ctrl + the Startup check box: the wheel waits
-    Click(main, 1013);
-    Sleep(500);
-    Key(VK_CONTROL, false);
-    CancelDialog(run.pid, "wheel-wait");
-
-    Key(VK_CONTROL, true);  // Ctrl + Shift + open the list: the comment tool
-    Key(VK_SHIFT, true);
-    PostMessageW(main, WM_COMMAND, 32772, 0);  // the tray menu's link_path.txtを開く
-    Sleep(500);
-    Key(VK_SHIFT, false);
-    Key(VK_CONTROL, false);
-    CancelDialog(run.pid, "comment");
-
-    Key(VK_CONTROL, true);  // Ctrl + open the list: the time slide
-    PostMessageW(main, WM_COMMAND, 32772, 0);  // the tray menu's link_path.txtを開く
-    Sleep(500);
-    Key(VK_CONTROL, false);
-    CancelDialog(run.pid, "time-slide");
+    // Modifier keys are held until the dialog is there: the program reads them
+    // when it handles the command, which may take a while on a busy machine.
+    auto withKeys = [&](std::initializer_list<WORD> keys, auto action, const char* what) {
+        for (WORD k : keys) Key(k, true);
+        action();
+        HWND dlg = WaitDialogWith(run.pid, IDCANCEL, 20000);
+        for (WORD k : keys) Key(k, false);
+        Expect(dlg != nullptr, std::string(what) + " opens");
+        Shot(what);
+        Click(dlg, IDCANCEL);
+        Expect(WaitFor(5000, [&] { return !IsWindow(dlg); }), std::string(what) + " closes");
+    };
+    // Ctrl + the Startup check box: the wheel waits.
+    withKeys({VK_CONTROL}, [&] { Click(main, 1013); }, "wheel-wait");
+    // Ctrl + Shift + the tray menu's link_path.txtを開く: the comment tool.
+    withKeys({VK_CONTROL, VK_SHIFT}, [&] { PostMessageW(main, WM_COMMAND, 32772, 0); }, "comment");
+    // Ctrl + the same: the time slide.
+    withKeys({VK_CONTROL}, [&] { PostMessageW(main, WM_COMMAND, 32772, 0); }, "time-slide");
 
     PostMessageW(main, WM_COMMAND, 109, 0);  // replace the list: the open-file dialog
     CancelDialog(run.pid, "open-file");

@@ -121,6 +121,13 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case WM_CTLCOLORSTATIC:
         return OnColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+    case WM_DPICHANGED: {
+        // Moved to a screen of another scaling: the size Windows suggests for it.
+        const auto* r = reinterpret_cast<const RECT*>(lp);
+        SetWindowPos(m_hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return TRUE;
+    }
     case WM_QUERYDRAGICON:
         SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(m_iconLarge));
         return TRUE;
