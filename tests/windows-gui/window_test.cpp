@@ -125,6 +125,41 @@ void CloseSavesCloseTime(const std::string& program) {
 }
 
 
+// The minute's up-down reaches the logic before it steps: 12:59 up gives 13:00,
+// and 0:00 down gives 23:59.
+void MinuteSpinCarries(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    Click(main, 1005);
+    Expect(WaitFor(5000, [&] { return Checked(main, 1005); }), "the set-time radio is selected");
+    HWND spin = GetDlgItem(main, 1009);
+    RECT r{};
+    GetClientRect(spin, &r);
+    auto press = [&](bool up) {
+        const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+        PostMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(spin, WM_LBUTTONUP, 0, at);
+    };
+    const struct {
+        const wchar_t *hour, *minute;
+        bool up;
+        const char *wantHour, *wantMinute;
+    } steps[] = {{L"12", L"59", true, "13", "0"}, {L"0", L"0", false, "23", "59"}, {L"23", L"59", true, "0", "0"}};
+    for (const auto& step : steps) {
+        SendDlgItemMessageW(main, 1006, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(step.hour));
+        SendDlgItemMessageW(main, 1007, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(step.minute));
+        press(step.up);
+        const std::string what = Utf8(step.hour) + ":" + Utf8(step.minute) + (step.up ? " up" : " down");
+        Expect(WaitFor(5000, [&] { return ItemText(main, 1007) == step.wantMinute; }), what + ": the minute wraps");
+        ExpectEq(ItemText(main, 1006), step.wantHour, what + ": the hour carries");
+    }
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
 // Armed for the next minute (too close for the extend prompt, which opens three
 // minutes before): the quit notice, then the shutdown request, which the
 // platform records instead of making it.
@@ -187,6 +222,7 @@ int main(int argc, char** argv) {
         {"set-hides", SetHidesIntoTray},
         {"close-saves", CloseSavesCloseTime},
         {"power-at-deadline", PowerRequestAtDeadline},
+        {"minute-carry", MinuteSpinCarries},
     };
     if (argc != 3 || !cases.count(argv[1])) {
         std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);
