@@ -160,6 +160,29 @@ void MinuteSpinCarries(const std::string& program) {
     Kill(run);
 }
 
+// Suspend stops the tick and resume starts it again with a start-up sequence
+// (whose shortcut check reports the missing desktop shortcut once more).
+void PowerBroadcastsReachTheLogic(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    SendMessageW(main, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    Sleep(300);
+    const std::string stopped = ItemText(main, 1000);
+    Sleep(2500);
+    ExpectEq(ItemText(main, 1000), stopped, "the clock stands still after the suspend");
+    PostMessageW(main, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    HWND box = WaitDialogWith(run.pid, kMessageBoxText, 10000);
+    Expect(box != nullptr, "the resume runs the start-up sequence");
+    ExpectEq(ItemText(box, kMessageBoxText), "ショートカットファイルが作成されていません", "message box text");
+    Click(box, IDOK);
+    Expect(WaitFor(5000, [&] { return ItemText(main, 1000) != stopped; }), "the clock runs again after the resume");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
 // Armed for the next minute (too close for the extend prompt, which opens three
 // minutes before): the quit notice, then the shutdown request, which the
 // platform records instead of making it.
@@ -223,6 +246,7 @@ int main(int argc, char** argv) {
         {"close-saves", CloseSavesCloseTime},
         {"power-at-deadline", PowerRequestAtDeadline},
         {"minute-carry", MinuteSpinCarries},
+        {"power-broadcast", PowerBroadcastsReachTheLogic},
     };
     if (argc != 3 || !cases.count(argv[1])) {
         std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);

@@ -107,7 +107,7 @@ Point MainWindow::WindowPos() {
 void MainWindow::MoveWindow(int x, int y, int width, int height) {
     // The size is given for 96 dots per inch, the layout's scale; the controls
     // grow with the screen's scaling, and so does the frame around them.
-    const int dpi = static_cast<int>(GetDpiForWindow(m_hwnd));
+    const int dpi = WindowDpi(m_hwnd);
     SetWindowPos(m_hwnd, nullptr, x, y, MulDiv(width, dpi, 96), MulDiv(height, dpi, 96),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

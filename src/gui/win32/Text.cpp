@@ -46,6 +46,20 @@ void SetItemText(HWND dialog, int id, const std::string& text) {
     SetWindowTextIfChanged(GetDlgItem(dialog, id), text);
 }
 
+int WindowDpi(HWND hwnd) {
+    // GetDpiForWindow exists from Windows 10 1607 on; before it, the system's setting.
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi) {
+        if (const UINT dpi = getDpi(hwnd)) return static_cast<int>(dpi);
+    }
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
 std::wstring ResourceString(int id) {
     const wchar_t* text = nullptr;
     // With a zero buffer size LoadStringW hands out a pointer into the resource.

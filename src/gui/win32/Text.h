@@ -19,6 +19,9 @@ std::string ItemText(HWND dialog, int id);
 void SetWindowTextIfChanged(HWND hwnd, const std::string& text);
 void SetItemText(HWND dialog, int id, const std::string& text);
 
+// Dots per inch of the screen the window is on (96 at 100 % scaling).
+int WindowDpi(HWND hwnd);
+
 // The string resource `id` of this program, empty when there is none.
 std::wstring ResourceString(int id);
 

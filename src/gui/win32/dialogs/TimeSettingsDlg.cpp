@@ -1,5 +1,7 @@
 #include "TimeSettingsDlg.h"
 
+#include "../Text.h"
+
 namespace kal::win32 {
 
 namespace {
@@ -20,9 +22,9 @@ bool TimeSettingsDlg::OnInit() {
 
     RECT client{};
     GetClientRect(m_switchPage.Hwnd(), &client);
-    const UINT dpi = GetDpiForWindow(Hwnd());
-    const int left = MulDiv(kPageLeft, static_cast<int>(dpi), 96);
-    const int top = MulDiv(kPageTop, static_cast<int>(dpi), 96);
+    const int dpi = WindowDpi(Hwnd());
+    const int left = MulDiv(kPageLeft, dpi, 96);
+    const int top = MulDiv(kPageTop, dpi, 96);
     HWND tabs = GetDlgItem(Hwnd(), IDC_W_TABS);
     for (HWND page : {m_switchPage.Hwnd(), m_nonStartPage.Hwnd()}) {
         // Above the tab control, so that the control does not paint over them.
