@@ -1,0 +1,107 @@
+// The main window (dialog template 102): a passive view. It shows what the
+// program's logic (CKalvorethDlg) sets through the View port and hands every
+// user action, timer tick, tray click and power notice to the logic.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Win32.h"
+
+namespace kal::win32 {
+
+class MainWindow : public View {
+public:
+    MainWindow() = default;
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Creates the window, hidden; false when it cannot be made.
+    bool Create();
+    HWND Hwnd() const { return m_hwnd; }
+    // The logic that receives the user's actions; set before it initialises.
+    void SetDialog(CKalvorethDlg* dlg) { m_dlg = dlg; }
+    // Where WM_POWERBROADCAST goes (the platform's power notices): wParam, lParam.
+    void SetPowerSink(std::function<void(WPARAM, LPARAM)> sink) { m_powerSink = std::move(sink); }
+    bool HiddenByLogic() const { return m_hiddenByLogic; }
+    bool QuitRequested() const { return m_quitRequested; }
+    // Runs the message loop until the logic ends the run; the exit code.
+    int RunMessageLoop();
+
+    // ---- View: controls ----
+    std::string GetItemText(int id) override;
+    void SetItemText(int id, const std::string& text) override;
+    int GetRadioIndex() override;
+    void SetRadioIndex(int index) override;
+    bool GetCheck(int id) override;
+    void SetCheck(int id, bool checked) override;
+    void SetSpinRange(int id, int lo, int hi) override;
+    void SetIndicatorColor(Rgb colour) override;
+    Rgb ButtonFaceColor() override;
+    Rect ControlScreenRect(int id) override;
+
+    // ---- View: the window ----
+    void SetCaption(const std::string& text) override;
+    bool ShowWindow(int nShowCmd) override;
+    bool IsMinimized() override;
+    Point WindowPos() override;
+    void MoveWindow(int x, int y, int width, int height) override;
+    Rect DesktopRect() override;
+    void SetForeground() override;
+    void AcceptDropFiles() override;
+    void StartTimer(int ms) override;
+    void StopTimer() override;
+    void EndDialog() override;
+    void PostQuit(int code) override;
+
+    // ---- View: tray, menus, messages, keyboard (MainWindowShell.cpp) ----
+    bool TrayAdd(int iconId, const std::string& tip) override;
+    bool TrayModify(int iconId, const std::string& tip) override;
+    bool TrayDelete() override;
+    Point CursorPos() override;
+    int TrackPopupMenu(const std::vector<MenuItem>& items, Point at) override;
+    int MessageBox(const std::string& text, unsigned flags) override;
+    bool IsCtrlDown() override;
+    bool IsShiftDown() override;
+
+    // ---- View: the dialogs (MainWindowDialogs.cpp) ----
+    int DoContinueDlg(const std::string& caption) override;
+    int DoQuitDlg(const std::string& caption) override;
+    void DoAboutDlg() override;
+    int DoWWaitDlg(const WaitFields& initial, const AcceptFn<WaitFields>& onOk) override;
+    int DoTimeSettingsDlg(const TimeSettingsFields& initial, const AcceptFn<TimeSettingsFields>& onOk) override;
+    int DoCommentDlg(const AcceptFn<CommentFields>& onOk) override;
+    int DoTimeSlideDlg(const AcceptFn<SlideFields>& onOk) override;
+    std::string OpenFileDialog(const std::string& filter) override;
+
+private:
+    // (MainWindowProc.cpp)
+    static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp);
+    void OnInitWindow();
+    bool OnCommand(int id, int code);
+    void OnDropFiles(HDROP drop);
+    INT_PTR OnColorStatic(HDC dc, HWND control);
+    void ReaddTrayIcon();
+    // The owner of a dialog or message box: the window while it can be seen.
+    HWND ModalOwner() const;
+    bool SendTray(DWORD message, int iconId, const std::string& tip);
+
+    HWND m_hwnd = nullptr;
+    CKalvorethDlg* m_dlg = nullptr;
+    std::function<void(WPARAM, LPARAM)> m_powerSink;
+    HICON m_iconLarge = nullptr;
+    HICON m_iconSmall = nullptr;
+    HBRUSH m_indicatorBrush = nullptr;
+    std::optional<Rgb> m_indicatorColour;
+    UINT m_taskbarCreated = 0;
+    bool m_trayAdded = false;
+    int m_trayIconId = 0;
+    std::string m_trayTip;
+    bool m_hiddenByLogic = false;
+    bool m_quitRequested = false;
+};
+
+}  // namespace kal::win32

@@ -1,0 +1,108 @@
+// The tray icon, popup menus, message boxes and the keyboard state, as the
+// View port offers them.
+#include <cwchar>
+
+#include "MainWindow.h"
+#include "Text.h"
+
+namespace kal::win32 {
+
+namespace {
+constexpr UINT kTrayId = 1;
+constexpr UINT kTrayCallback = WM_USER + 100;  // 1124
+
+int TrayResource(int iconId) { return iconId == IDI_APP_QUIT ? IDI_APP_QUIT : IDI_APP; }
+}  // namespace
+
+// ---- tray ----
+
+bool MainWindow::SendTray(DWORD message, int iconId, const std::string& tip) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = m_hwnd;
+    data.uID = kTrayId;
+    HICON icon = nullptr;
+    if (message != NIM_DELETE) {
+        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        data.uCallbackMessage = kTrayCallback;
+        icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(TrayResource(iconId)),
+                                             IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), 0));
+        data.hIcon = icon;
+        // The tip is cut to what the record holds (the logic keeps it to 63 characters).
+        const std::wstring wide = Wide(tip);
+        wcsncpy(data.szTip, wide.c_str(), sizeof data.szTip / sizeof data.szTip[0] - 1);
+    }
+    const bool accepted = Shell_NotifyIconW(message, &data) != FALSE;
+    // The shell keeps its own copy of the icon.
+    if (icon) DestroyIcon(icon);
+    return accepted;
+}
+
+bool MainWindow::TrayAdd(int iconId, const std::string& tip) {
+    m_trayIconId = iconId;
+    m_trayTip = tip;
+    m_trayAdded = SendTray(NIM_ADD, iconId, tip);
+    return m_trayAdded;
+}
+
+bool MainWindow::TrayModify(int iconId, const std::string& tip) {
+    m_trayIconId = iconId;
+    m_trayTip = tip;
+    return SendTray(NIM_MODIFY, iconId, tip);
+}
+
+bool MainWindow::TrayDelete() {
+    const bool wasAdded = m_trayAdded;
+    m_trayAdded = false;
+    return SendTray(NIM_DELETE, 0, {}) || !wasAdded;
+}
+
+void MainWindow::ReaddTrayIcon() {
+    // The shell restarted and lost the icon: without it a window hidden in the
+    // tray could not be reached again.
+    if (m_trayAdded) SendTray(NIM_ADD, m_trayIconId, m_trayTip);
+}
+
+// ---- menus and messages ----
+
+Point MainWindow::CursorPos() {
+    POINT p{};
+    GetCursorPos(&p);
+    return {p.x, p.y};
+}
+
+int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items, Point at) {
+    if (items.empty()) return 0;
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return 0;
+    for (const MenuItem& item : items)
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Wide(item.text).c_str());
+    // Centred on the point, tracking the right button too; the choice is returned.
+    const UINT flags = TPM_CENTERALIGN | TPM_VCENTERALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY;
+    const BOOL chosen = ::TrackPopupMenu(menu, flags, at.x, at.y, 0, m_hwnd, nullptr);
+    // Lets a menu opened from the tray close properly on the next click elsewhere.
+    PostMessageW(m_hwnd, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    return static_cast<int>(chosen);
+}
+
+int MainWindow::MessageBox(const std::string& text, unsigned flags) {
+    const std::wstring caption = Wide(WindowText(m_hwnd));
+    const int answer = MessageBoxW(ModalOwner(), Wide(text).c_str(), caption.c_str(), flags);
+    // 0: the box could not open, or the run was ended from outside: the last choice.
+    if (answer != 0) return answer;
+    switch (flags & 0xFu) {
+    case MB_OKCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+    }
+}
+
+// ---- keyboard ----
+
+bool MainWindow::IsCtrlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+bool MainWindow::IsShiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+}  // namespace kal::win32

@@ -1,0 +1,258 @@
+// The real kalvoreth.exe, started as a separate process and read back through
+// window messages: its window, its single instance, hiding into the tray and
+// saving at close.
+//
+//   kalvoreth_window_test.exe CASE PATH-OF-KALVORETH.EXE
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "Probe.h"
+
+using namespace probe;
+
+namespace {
+
+constexpr int kStartMs = 30000;  // a first Wine start on a busy machine can be slow
+constexpr int kMessageBoxText = 0xFFFF;
+
+// Starts the program and waits for its window. A fresh folder has no desktop
+// shortcut: the start-up check says so in a message box, which is answered.
+HWND StartAndSettle(const Installation& inst, Running& run) {
+    run = Start(inst);
+    HWND main = WaitMainWindow(run.pid, kStartMs);
+    Expect(main != nullptr, "the main window appears");
+    HWND box = WaitDialogWith(run.pid, kMessageBoxText, kStartMs);
+    Expect(box != nullptr, "the missing desktop shortcut is reported");
+    ExpectEq(ItemText(box, kMessageBoxText), "ショートカットファイルが作成されていません", "message box text");
+    ExpectEq(Text(box), "kalvoreth", "message box caption");
+    Click(box, IDOK);
+    Expect(WaitFor(5000, [&] { return !IsWindow(box); }), "the message box closes");
+    return main;
+}
+
+void MainWindowTexts(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    ExpectEq(Text(main), "kalvoreth", "caption: the program's base name");
+    Expect(IsWindowVisible(main) != FALSE, "the window shows");
+    const std::map<int, std::string> texts = {
+        {1001, "30m後に電源を切る"}, {1005, "指定時刻に電源を切る"}, {1012, "LINK"},
+        {1010, "指定の時間"},       {1011, "SET"},                {1002, "30m"},
+        {1003, "1h"},               {1004, "1h30m"},              {1013, "ｽﾀｰﾄｱｯﾌﾟ"},
+    };
+    for (const auto& [id, text] : texts) ExpectEq(ItemText(main, id), text, "control " + std::to_string(id));
+    Expect(Checked(main, 1001), "the countdown radio is selected");
+    Expect(!Checked(main, 1005), "the set-time radio is not");
+    Expect(!Checked(main, 1013), "not registered for start with the PC");
+    // The clock runs: the 100 ms timer reaches the logic.
+    const std::regex clock("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+    Expect(WaitFor(5000, [&] { return std::regex_match(ItemText(main, 1000), clock); }), "the clock shows the time");
+    const std::string first = ItemText(main, 1000);
+    Expect(WaitFor(3000, [&] { return ItemText(main, 1000) != first; }), "the clock ticks");
+    // The edits: now plus the 30 minutes of the countdown.
+    std::time_t later = std::time(nullptr) + 30 * 60;
+    std::tm lt{};
+    localtime_s(&lt, &later);
+    const std::string hour = ItemText(main, 1006), minute = ItemText(main, 1007);
+    Expect(std::stoi(hour) * 60 + std::stoi(minute) - (lt.tm_hour * 60 + lt.tm_min) <= 1 &&
+               std::stoi(hour) * 60 + std::stoi(minute) - (lt.tm_hour * 60 + lt.tm_min) >= -1,
+           "the edits show now + 30 minutes: " + hour + ":" + minute);
+    // The system menu's About entry opens the About box.
+    PostMessageW(main, WM_SYSCOMMAND, 16, 0);
+    HWND about = WaitDialogWith(run.pid, IDOK, 5000);
+    Expect(about != nullptr, "About opens");
+    ExpectEq(Text(about), "Kalvorethのﾊﾞｰｼﾞｮﾝ情報", "About caption");
+    Click(about, IDOK);
+    Expect(WaitFor(5000, [&] { return !IsWindow(about); }), "About closes");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
+void SecondStartEndsSilently(const std::string& program) {
+    const Installation inst = Install(program);
+    Running first;
+    HWND main = StartAndSettle(inst, first);
+    Running second = Start(inst);
+    DWORD code = 1;
+    Expect(WaitExit(second, kStartMs, code), "the second copy ends by itself");
+    Expect(code == 0, "the second copy ends with 0");
+    Expect(WaitMainWindow(second.pid, 0) == nullptr, "the second copy showed no window");
+    Kill(second);
+    Expect(IsWindowVisible(main) != FALSE, "the first copy goes on");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    Expect(WaitExit(first, 10000, code), "the first copy ends after WM_CLOSE");
+    Kill(first);
+}
+
+void SetHidesIntoTray(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    Click(main, 1011);  // SET: arms the countdown and hides the window
+    Expect(WaitFor(5000, [&] { return !IsWindowVisible(main); }), "SET hides the window");
+    DWORD code = 0;
+    Expect(!WaitExit(run, 1000, code), "the program stays in the tray");
+    // Shown again from the tray menu's 時間の指定 (command 32775), disarmed.
+    PostMessageW(main, WM_COMMAND, 32775, 0);
+    Expect(WaitFor(5000, [&] { return IsWindowVisible(main) != FALSE; }), "時間の指定 shows the window");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
+void CloseSavesCloseTime(const std::string& program) {
+    const Installation inst = Install(program);
+    const std::int32_t never = ReadSettingsInt(inst, 28);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    const auto before = static_cast<std::int32_t>(std::time(nullptr));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+    const std::int32_t closed = ReadSettingsInt(inst, 28);
+    Expect(closed != never, "offset 28 changed");
+    Expect(closed >= before && closed <= static_cast<std::int32_t>(std::time(nullptr)),
+           "offset 28 holds the close time");
+}
+
+
+// The minute's up-down reaches the logic before it steps: 12:59 up gives 13:00,
+// and 0:00 down gives 23:59.
+void MinuteSpinCarries(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    Click(main, 1005);
+    Expect(WaitFor(5000, [&] { return Checked(main, 1005); }), "the set-time radio is selected");
+    HWND spin = GetDlgItem(main, 1009);
+    RECT r{};
+    GetClientRect(spin, &r);
+    auto press = [&](bool up) {
+        const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+        PostMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(spin, WM_LBUTTONUP, 0, at);
+    };
+    const struct {
+        const wchar_t *hour, *minute;
+        bool up;
+        const char *wantHour, *wantMinute;
+    } steps[] = {{L"12", L"59", true, "13", "0"}, {L"0", L"0", false, "23", "59"}, {L"23", L"59", true, "0", "0"}};
+    for (const auto& step : steps) {
+        SendDlgItemMessageW(main, 1006, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(step.hour));
+        SendDlgItemMessageW(main, 1007, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(step.minute));
+        press(step.up);
+        const std::string what = Utf8(step.hour) + ":" + Utf8(step.minute) + (step.up ? " up" : " down");
+        Expect(WaitFor(5000, [&] { return ItemText(main, 1007) == step.wantMinute; }), what + ": the minute wraps");
+        ExpectEq(ItemText(main, 1006), step.wantHour, what + ": the hour carries");
+    }
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
+// Suspend stops the tick and resume starts it again with a start-up sequence
+// (whose shortcut check reports the missing desktop shortcut once more).
+void PowerBroadcastsReachTheLogic(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    SendMessageW(main, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    Sleep(300);
+    const std::string stopped = ItemText(main, 1000);
+    Sleep(2500);
+    ExpectEq(ItemText(main, 1000), stopped, "the clock stands still after the suspend");
+    PostMessageW(main, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    HWND box = WaitDialogWith(run.pid, kMessageBoxText, 10000);
+    Expect(box != nullptr, "the resume runs the start-up sequence");
+    ExpectEq(ItemText(box, kMessageBoxText), "ショートカットファイルが作成されていません", "message box text");
+    Click(box, IDOK);
+    Expect(WaitFor(5000, [&] { return ItemText(main, 1000) != stopped; }), "the clock runs again after the resume");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
+// Armed for the next minute (too close for the extend prompt, which opens three
+// minutes before): the quit notice, then the shutdown request, which the
+// platform records instead of making it.
+void PowerRequestAtDeadline(const std::string& program) {
+    const Installation inst = Install(program);
+    const std::wstring record = inst.File(L"power.txt");
+    SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", record.c_str());
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", nullptr);
+
+    // The set time: the next minute, or the one after when the next is too close
+    // for the quit notice (15 s before).
+    std::time_t now = std::time(nullptr);
+    std::time_t deadline = now - now % 60 + 60;
+    if (deadline - now < 20) deadline += 60;
+    std::tm lt{};
+    localtime_s(&lt, &deadline);
+    Click(main, 1005);
+    Expect(WaitFor(5000, [&] { return Checked(main, 1005); }), "the set-time radio is selected");
+    SendDlgItemMessageW(main, 1006, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(lt.tm_hour).c_str()));
+    SendDlgItemMessageW(main, 1007, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(lt.tm_min).c_str()));
+    Click(main, 1011);
+    Expect(WaitFor(5000, [&] { return !IsWindowVisible(main); }), "SET arms and hides the window");
+
+    HWND quit = WaitDialogWith(run.pid, IDCANCEL, static_cast<int>(deadline - std::time(nullptr)) * 1000 + 5000);
+    Expect(quit != nullptr, "the quit notice opens before the deadline");
+    ExpectEq(ItemText(quit, kMessageBoxText), "終了します", "quit notice text");
+    Expect(std::time(nullptr) >= deadline - 16, "the quit notice opens 15 s before the deadline");
+    Click(quit, IDOK);
+
+    // Windows would now shut down; the program waits for it, still running.
+    auto recorded = [&] {
+        std::ifstream in(record.c_str());
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("shutdown", 0) == 0) return true;
+        return false;
+    };
+    const bool shutdown = WaitFor(static_cast<int>(deadline - std::time(nullptr)) * 1000 + 5000, recorded);
+    Expect(std::time(nullptr) >= deadline, "not before the deadline");
+    std::string lines;
+    {
+        std::ifstream in(record.c_str());
+        lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Expect(shutdown, "the shutdown request was recorded: " + lines);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::map<std::string, std::function<void(const std::string&)>> cases = {
+        {"main-window", MainWindowTexts},
+        {"second-start", SecondStartEndsSilently},
+        {"set-hides", SetHidesIntoTray},
+        {"close-saves", CloseSavesCloseTime},
+        {"power-at-deadline", PowerRequestAtDeadline},
+        {"minute-carry", MinuteSpinCarries},
+        {"power-broadcast", PowerBroadcastsReachTheLogic},
+    };
+    if (argc != 3 || !cases.count(argv[1])) {
+        std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);
+        return 2;
+    }
+    cases.at(argv[1])(argv[2]);
+    std::printf("ok: %s\n", argv[1]);
+    return 0;
+}
