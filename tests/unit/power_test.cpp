@@ -101,6 +101,8 @@ struct RequestCase {
     const char* caption;  // of SET afterwards
 };
 
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
 class PowerRequestTest : public PowerTest, public ::testing::WithParamInterface<RequestCase> {};
 
 TEST_P(PowerRequestTest, OneRequestPerDeadlineAndARefusalStaysARefusal) {
