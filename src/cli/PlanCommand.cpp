@@ -100,8 +100,10 @@ JSON fields:
   final_wait    seconds the run waits before its wheel event
   rewritten     the file after the run, or null when it is not rewritten
   over_limit    the file has more lines than the program accepts
-  timed         [{seconds, line, space, maximized}] ordered for the rest of
-                the day; "space" is false for the '_' separator
+  timed         [{seconds, line, space, maximized, commented}] ordered for
+                the rest of the day; "space" is false for the '_' separator;
+                "commented" is true for a line whose text starts with "//":
+                it keeps its place and opens nothing
   close_target  the program to close ("" for none)
 Strings are the list's bytes: valid UTF-8 passes through; any other byte (a
 list saved in Shift-JIS, say) is written as \u00XX with the byte's value.

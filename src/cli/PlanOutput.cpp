@@ -102,6 +102,7 @@ void TimedTable(std::string& out, const PlanReport& r) {
         out += e.space ? "  ' '  " : "  '_'  ";
         Cell(out, Flag(e.wmax != 0), 3);
         AppendPrintable(out, e.line);
+        if (e.commented) out += "  (commented out: opens nothing)";
         out += '\n';
     }
 }
@@ -145,6 +146,8 @@ std::string PlanJson(const PlanReport& r) {
         out += Bool(e.space != 0);
         out += ", \"maximized\": ";
         out += Bool(e.wmax != 0);
+        out += ", \"commented\": ";
+        out += Bool(e.commented);
         out += "}";
         sep = ",\n";
     }

@@ -13,7 +13,28 @@ int MinutesAround(int a, int b) {
     return d;
 }
 
-CKalvorethDlg::CKalvorethDlg(Platform& platform, View& view) : m_platform(platform), m_view(view) {}
+CKalvorethDlg::CKalvorethDlg(Platform& platform, View& view)
+    : m_strDataDir(ProgramFolder(platform)), m_platform(platform), m_view(view) {}
+
+namespace {
+
+// Where the folder part of the program's path ends: at its last separator, and on
+// a system of '\\' paths also at a '/', which such systems take as well.
+std::size_t FolderEnd(Platform& platform, const std::string& path) {
+    const char sep = platform.PathSeparator();
+    return sep == '\\' ? path.find_last_of("\\/") : path.find_last_of(sep);
+}
+
+}  // namespace
+
+std::string CKalvorethDlg::ProgramFolder(Platform& platform) {
+    const std::string path = platform.ModulePath();
+    const std::size_t cut = FolderEnd(platform, path);
+    if (cut == std::string::npos) return {};
+    // A program in the root folder keeps the separator: "/" and "C:\\" name folders,
+    // "" and "C:" do not.
+    return path.substr(0, cut == 0 || (cut > 0 && path[cut - 1] == ':') ? cut + 1 : cut);
+}
 
 CKalvorethDlg::~CKalvorethDlg() = default;
 
@@ -130,7 +151,7 @@ Time CKalvorethDlg::FromLocal(const LocalTime& lt) {
 
 std::string CKalvorethDlg::BaseName() {
     const std::string path = m_platform.ModulePath();
-    std::size_t start = path.find_last_of("/\\");
+    std::size_t start = FolderEnd(m_platform, path);
     start = start == std::string::npos ? 0 : start + 1;
     std::string name = path.substr(start);
     const std::size_t dot = name.find_last_of('.');
@@ -141,7 +162,8 @@ std::string CKalvorethDlg::BaseName() {
 std::string CKalvorethDlg::DataPath(const char* name) const {
     if (m_strDataDir.empty()) return name;
     std::string path = m_strDataDir;
-    if (path.back() != '/' && path.back() != '\\') path += '/';
+    const char sep = m_platform.PathSeparator();
+    if (path.back() != sep && path.back() != '/') path += sep;
     return path + name;
 }
 

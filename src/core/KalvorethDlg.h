@@ -78,6 +78,13 @@ public:
     int m_nCountdownChoice = 0;
     int m_nTimedLaunchState = 0;
     int m_nLastLaunchResult = 0;
+    // The entry whose watched launch asked to be launched again (result 2), and how
+    // often it has been since.
+    std::string m_strRelaunchPath;
+    int m_nRelaunchShowCmd = 0;
+    int m_nRelaunchCount = 0;
+    int m_bRelaunching = 0;
+    int m_nShortcutReported = 0;  // the shortcut problem last shown (ShortcutProblem)
     int m_nWaitStartupSec = 0;
     int m_nWaitStartupSleep = 0;
     int m_nWaitResumeSec = 0;
@@ -106,6 +113,7 @@ public:
     int m_nTimedIndex = 0;
     int m_nTimedCount = 0;
     Time m_timeLastTimedLaunch = 0;
+    Time m_timePowerOffRequested = -1;  // the second of the last power request
     std::unique_ptr<TimedTables> m_pTimedTables;  // held while m_nTimedLaunchState is not 2
     std::string m_szCloseTarget;
     int m_nEditHour = 0;
@@ -113,8 +121,10 @@ public:
     int m_nPowerOffKind = 0;
     int m_bStartupRegistered = 0;
 
-    // Folder that holds settings.txt and link_path.txt; empty means the current directory.
+    // Folder that holds settings.txt and link_path.txt: the program's own folder,
+    // whatever the current directory (empty only for a program path without one).
     std::string m_strDataDir;
+    static std::string ProgramFolder(Platform& platform);
 
     // ---- start ----
     // The program start: false when another copy of the same program file runs.
@@ -217,11 +227,13 @@ public:
     void ExecuteTimedEntry(int index, const std::string& text);
     void RunStartupSequence();
     void CatchUpTimedList();
-    void CheckDesktopShortcut();
+    void CheckDesktopShortcut(bool bRepeatMessage);
+    void RelaunchWatchedEntry();
     void ClickAndScroll(int notches);
     int NextTimed(int i) const { return i + 1 < m_nTimedCount ? i + 1 : 0; }
     int PrevTimed(int i) const { return i > 0 ? i - 1 : m_nTimedCount - 1; }
     int TimedSeconds(int i) const { return m_pTimedTables->entries[static_cast<std::size_t>(i)].seconds; }
+    bool TimedCommented(int i) const { return m_pTimedTables->entries[static_cast<std::size_t>(i)].commented; }
     void OnStartupWaitOff();
     void OnStartupWaitOn();
     void OnToggleStartupWait();
@@ -231,7 +243,6 @@ public:
     void ReplaceLinkFile();
     void OnSetLaunchMode();
     void OnSetLinkMode();
-    void UseProgramFolder();
     std::string LinkFileFullPath() const;
     bool RewriteAndShowList(const std::function<std::string(std::string_view)>& transform);
     bool OnCommentOk(const CommentFields& fields);
@@ -256,6 +267,10 @@ public:
     void ReportSettingsOpenFailed();
     bool SettingsWrite(std::initializer_list<SettingsFile::Field> fields);
     void HoldTimedTables(bool hold);
+    // A field of settings.txt as the program takes it: in its range, or as a fresh
+    // file has it (the waits clamped into theirs).
+    static std::int32_t SettingValue(const SettingsFile::Image& f, int offset);
+    static bool SettingInRange(int offset, std::int32_t value);
 
     Platform& m_platform;
     View& m_view;
@@ -278,6 +293,7 @@ private:
     LocalCache m_localCache[2];  // the tick's clock and the reference time
     LocalCache m_fromLocalCache;
     bool LoadSettings();
+    bool m_bWindowPosValid = true;  // the loaded window position lies in the coordinate range
     void DetectStartupMode();
 };
 

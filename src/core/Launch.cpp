@@ -37,6 +37,11 @@ int CKalvorethDlg::LaunchEntry(const std::string& path, int nShowCmd) {
             }
         }
     }
+    if (result == 2 && !m_bRelaunching) {
+        m_strRelaunchPath = path;
+        m_nRelaunchShowCmd = nShowCmd;
+        m_nRelaunchCount = 0;
+    }
     m_bSequenceReady = 1;
     return result;
 }

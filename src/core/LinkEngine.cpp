@@ -59,7 +59,7 @@ bool CKalvorethDlg::ListHasQuit() {
         return false;
     }
     bool over = false;
-    const auto lines = linkfmt::SplitLinesLf(data, over);
+    const auto lines = linkfmt::SplitRunLines(data, over);
     if (over) {
         m_view.MessageBox(linkfmt::kTooManyLines, MB_OK | MB_SETFOREGROUND);
         return false;

@@ -17,56 +17,43 @@ int DigitsValue(std::string_view s) {
     return v;
 }
 
-std::vector<std::string> SplitLinesLf(std::string_view data, bool& over) {
-    std::vector<std::string> lines;
-    over = false;
+std::vector<LineSpan> SplitLines(std::string_view data, std::size_t limit) {
+    std::vector<LineSpan> lines;
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t lf = data.find('\n', start);
-        const std::string_view line = data.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
-        std::string& out = lines.emplace_back();
-        if (line.find('\r') == std::string_view::npos) {
-            out.assign(line);
-        } else {
-            out.reserve(line.size());
-            for (char c : line)
-                if (c != '\r') out += c;
-        }
-        if (lf == std::string_view::npos) return lines;
-        if (static_cast<int>(lines.size()) == kMaxLines) {
-            over = true;
-            return lines;
-        }
-        start = lf + 1;
+    const std::size_t n = data.size();
+    while (lines.size() < limit) {
+        std::size_t end = start;
+        while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
+        std::size_t next = end;
+        if (next < n) next += (data[next] == '\r' && next + 1 < n && data[next + 1] == '\n') ? 2 : 1;
+        lines.push_back({data.substr(start, end - start), data.substr(end, next - end)});
+        if (next == end) break;  // the end of the data ended this line
+        start = next;
     }
+    return lines;
+}
+
+std::vector<std::string> SplitRunLines(std::string_view data, bool& over) {
+    const std::vector<LineSpan> spans = SplitLines(data, static_cast<std::size_t>(kMaxLines) + 1);
+    over = spans.size() > static_cast<std::size_t>(kMaxLines);
+    std::vector<std::string> lines;
+    if (over) return lines;
+    lines.reserve(spans.size());
+    for (const LineSpan& s : spans) lines.emplace_back(s.text);
+    return lines;
 }
 
 std::vector<std::string_view> SplitLinesForTimed(std::string_view data, bool& over) {
+    const std::vector<LineSpan> spans = SplitLines(data, static_cast<std::size_t>(kMaxLines) + 1);
     std::vector<std::string_view> lines;
+    lines.reserve(spans.size());
+    for (const LineSpan& s : spans) lines.push_back(s.text);
     over = false;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    const std::size_t n = data.size();
-    while (i < n) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        if (static_cast<int>(lines.size()) == kMaxLines) {
-            over = true;
-            return lines;
-        }
-        lines.push_back(data.substr(start, i - start));
-        i += (c == '\r' && i + 1 < n && data[i + 1] == '\n') ? 2 : 1;
-        start = i;
-    }
-    if (start < n || lines.empty()) {
-        if (static_cast<int>(lines.size()) == kMaxLines) {
-            over = true;
-            return lines;
-        }
-        lines.push_back(data.substr(start));
+    if (lines.size() > static_cast<std::size_t>(kMaxLines)) {
+        // Only the empty line after a final line break may follow the last line allowed.
+        const LineSpan& extra = spans.back();
+        over = !extra.text.empty() || !extra.lineBreak.empty();
+        lines.pop_back();
     }
     return lines;
 }

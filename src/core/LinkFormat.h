@@ -33,12 +33,22 @@ bool IsDigits(std::string_view s);   // non-empty, ASCII digits only
 int DigitsValue(std::string_view s);  // value of a run of digits (saturating)
 
 // ---- lines ----
-// Lines as the list run, the rewrite and the quit check see them: an LF ends a
-// line, CR bytes are dropped, the end of the data ends the last line (which may
-// be empty). `over` is set when there are more than kMaxLines lines.
-std::vector<std::string> SplitLinesLf(std::string_view data, bool& over);
-// Lines as the timed-list loader sees them: CR LF, LF or CR ends a line; the end
-// of the data ends the last line. `over` is set when data remains after kMaxLines lines.
+// One line of the list and the break that ends it. CR LF, LF and a lone CR each
+// end a line; the end of the data ends the last line, whose break is empty (and
+// which is empty itself when the data ends with a line break, or is empty).
+struct LineSpan {
+    std::string_view text;
+    std::string_view lineBreak;
+};
+// The lines of `data`, at most `limit` of them. Every reader of the list splits
+// it here, so that all of them see the same lines.
+std::vector<LineSpan> SplitLines(std::string_view data, std::size_t limit = static_cast<std::size_t>(-1));
+// Lines as the list run, its rewrite and the quit check see them. `over` is set
+// when there are more than kMaxLines lines, the empty line after a final line
+// break included.
+std::vector<std::string> SplitRunLines(std::string_view data, bool& over);
+// Lines as the timed-list loader sees them. `over` is set when data remains after
+// kMaxLines lines.
 std::vector<std::string_view> SplitLinesForTimed(std::string_view data, bool& over);
 // Joins lines with CR LF between them and none after the last.
 std::string JoinCrLf(const std::vector<std::string>& lines);

@@ -20,7 +20,7 @@ bool IsRunKeyword(std::string_view c) {
 LinkPlan PlanLinkRun(std::string_view data) {
     LinkPlan plan;
     bool over = false;
-    std::vector<std::string> raw = SplitLinesLf(data, over);
+    std::vector<std::string> raw = SplitRunLines(data, over);
     if (over) {
         plan.overLimit = true;
         return plan;

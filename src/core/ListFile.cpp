@@ -15,12 +15,6 @@ constexpr const char* kOverwrite = "link_path.txtを上書きしますか？";
 constexpr const char* kChosenUnreadable = "指定したファイルが開けません";
 }  // namespace
 
-void CKalvorethDlg::UseProgramFolder() {
-    const std::string path = m_platform.ModulePath();
-    const std::size_t cut = path.find_last_of("/\\");
-    if (cut != std::string::npos) m_strDataDir = path.substr(0, cut);
-}
-
 std::string CKalvorethDlg::LinkFileFullPath() const {
     const std::string path = DataPath(linkfmt::kFileName);
     // The path is UTF-8: it goes through char8_t, as a path made from a plain
@@ -43,7 +37,6 @@ void CKalvorethDlg::OpenLinkFile(bool bAllowTools) {
         else m_view.DoTimeSlideDlg([this](const SlideFields& f) { return OnTimeSlideOk(f); });
         return;
     }
-    UseProgramFolder();
     if (m_platform.ShellOpen(LinkFileFullPath(), SW_SHOW)) m_bLinkFileOpened = 1;
     else m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
 }
@@ -61,7 +54,6 @@ void CKalvorethDlg::ReplaceLinkFile() {
         m_view.MessageBox(kChosenUnreadable, MB_OK | MB_SETFOREGROUND);
         return;
     }
-    UseProgramFolder();
     if (!ReplaceFileBytes(DataPath(linkfmt::kFileName), bytes)) {
         m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
         return;

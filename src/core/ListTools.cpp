@@ -1,5 +1,6 @@
 #include "ListTools.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "LinkFormat.h"
@@ -39,37 +40,38 @@ bool ValidateRange(const std::string& fromText, const std::string& toText, Comme
 std::string ToggleComments(std::string_view data, const CommentRange& range, int mode, bool inner) {
     std::string out;
     out.reserve(data.size() + 2 * static_cast<std::size_t>(range.to - range.from + 1));
-    int line = 1;
-    bool atLineStart = true;
-    bool done = false;  // this line has been marked or unmarked already
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const char b = data[i];
-        const bool inRange = line >= range.from && line <= range.to;
-        if (inRange && !done) {
-            if (mode == 0 && !inner && atLineStart) {
-                out += "//";
-                done = true;
-            } else if (mode == 0 && inner && !IsMarker(b)) {
-                out += "//";
-                done = true;
-            } else if (mode == 1 && !inner && atLineStart) {
-                done = true;
-                if (b == '/' && i + 2 < data.size() && data[i + 1] == '/') {
-                    ++i;  // both slashes go; the third byte is written below
-                    atLineStart = false;
-                    continue;
-                }
-            } else if (mode == 1 && inner && i >= 2 && data[i - 1] == '/' && data[i - 2] == '/' && !IsMarker(b)) {
-                out.resize(out.size() - 2);
-                done = true;
-            }
+    const std::vector<linkfmt::LineSpan> lines = linkfmt::SplitLines(data);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        // The line's bytes with its line break: the rules below may stop at the break.
+        const std::string_view b(lines[n].text.data(), lines[n].text.size() + lines[n].lineBreak.size());
+        const int number = static_cast<int>(std::min<std::size_t>(n + 1, 15001));
+        if (number < range.from || number > range.to || b.empty()) {
+            out += b;
+            continue;
         }
-        out += b;
-        atLineStart = false;
-        if (b == '\n') {
-            ++line;
-            atLineStart = true;
-            done = false;
+        if (mode == 0 && !inner) {
+            out += "//";
+            out += b;
+        } else if (mode == 0) {
+            // Before the first byte that is not a marker, the line break included.
+            std::size_t k = 0;
+            while (k < b.size() && IsMarker(b[k])) ++k;
+            out += b.substr(0, k);
+            if (k < b.size()) out += "//";
+            out += b.substr(k);
+        } else if (!inner) {
+            // "//" goes when something follows it in the line, be it only the line break.
+            out += b.size() >= 3 && b.substr(0, 2) == "//" ? b.substr(2) : b;
+        } else {
+            // The first "//" that is followed, in the line, by a byte that is not a marker.
+            std::size_t k = 2;
+            while (k < b.size() && !(b[k - 1] == '/' && b[k - 2] == '/' && !IsMarker(b[k]))) ++k;
+            if (k < b.size()) {
+                out += b.substr(0, k - 2);
+                out += b.substr(k);
+            } else {
+                out += b;
+            }
         }
     }
     return out;
@@ -94,12 +96,8 @@ bool ValidateSlide(const std::string& startHour, const std::string& startMinute,
 }
 
 std::string SlideTimes(std::string_view data, const Slide& slide) {
-    std::vector<std::string> lines(1);
-    for (char c : data) {
-        if (c == '\r') continue;
-        if (c == '\n') lines.emplace_back();
-        else lines.back() += c;
-    }
+    std::vector<std::string> lines;
+    for (const linkfmt::LineSpan& span : linkfmt::SplitLines(data)) lines.emplace_back(span.text);
     const int range = linkfmt::AroundDay(slide.end - slide.start);
     for (std::string& l : lines) {
         if (!linkfmt::HasTimeShape(l)) continue;

@@ -4,6 +4,12 @@
 namespace kal {
 
 void CKalvorethDlg::PowerOff() {
+    // One request per deadline: the tick meets the deadline second up to ten times,
+    // and a refused hibernation returns within it.
+    const Time now = m_platform.Now();
+    if (now == m_timePowerOffRequested) return;
+    m_timePowerOffRequested = now;
+
     m_platform.EnableShutdownPrivilege();
     if (m_bShutdownMode) {
         m_platform.RequestShutdown();
@@ -14,10 +20,17 @@ void CKalvorethDlg::PowerOff() {
     m_bExtendPromptShown = 0;
     m_view.StopTimer();
     if (!m_szCloseTarget.empty()) CloseProgramsNamed(m_szCloseTarget);
-    m_platform.Hibernate();
+    const bool resumed = m_platform.Hibernate();
     // Back from the hibernation, or the request failed at once. The tick runs again
     // in either case; the resume notification restarts it once more, harmlessly.
     m_view.StartTimer(100);
+    if (!resumed) {
+        // Refused: nothing happened, so nothing else may happen in its place. The
+        // one-time choice still waits for its power-off, the program stays, and the
+        // window comes back disarmed so that the user sees the PC did not hibernate.
+        OnSpecifyTime();
+        return;
+    }
 
     const std::string caption = m_view.GetItemText(IDC_SET);
     if (!caption.empty() && caption.back() == '-') {

@@ -9,6 +9,9 @@ namespace kal {
 namespace {
 constexpr const char* kShortcutElsewhere =
     "実行ファイル名と同名のショートカットファイルが異なるディレクトリから作成されています";
+// How often an entry is opened again after its watched launch saw no new window.
+constexpr int kMaxRelaunches = 3;
+enum ShortcutProblem { kShortcutFine = 0, kShortcutMissing = 1, kShortcutOtherProgram = 2 };
 }  // namespace
 
 void CKalvorethDlg::RunStartupSequence() {
@@ -24,9 +27,17 @@ void CKalvorethDlg::RunStartupSequence() {
     }
     if (!m_bResumed || (m_bResumeRun && m_nLastLaunchResult != 2))
         m_nUptimeMark = static_cast<int>(m_platform.UptimeMs() / 1000);
-    CheckDesktopShortcut();
-    if (m_nTimedLaunchState != 2 && m_nTimedCount > 0 && (m_bResumed || m_nStartupMode != STARTUP_MODE_NONE))
+    // A plain re-run (after a watched launch, a replaced list, timed launching
+    // switched on) does not repeat a message it has shown already.
+    const bool plainRerun = m_bResumed && !m_bResumeRun;
+    CheckDesktopShortcut(!plainRerun);
+    if (plainRerun && m_nLastLaunchResult == 2) {
+        // What the watched launch asks for is that one entry, opened again; the
+        // catch-up would open whatever falls into its window instead, ahead of time.
+        RelaunchWatchedEntry();
+    } else if (m_nTimedLaunchState != 2 && m_nTimedCount > 0 && (m_bResumed || m_nStartupMode != STARTUP_MODE_NONE)) {
         CatchUpTimedList();
+    }
 
     if (!m_bResumed) {
         if (m_nStartupMode == STARTUP_MODE_RUN || m_nStartupMode == STARTUP_MODE_NO_RUN) {
@@ -43,17 +54,39 @@ void CKalvorethDlg::RunStartupSequence() {
     m_bStartupRunning = 0;
 }
 
-void CKalvorethDlg::CheckDesktopShortcut() {
+void CKalvorethDlg::CheckDesktopShortcut(bool bRepeatMessage) {
     const std::string desktopLink =
         m_platform.DesktopFolder() + m_platform.PathSeparator() + BaseName() + m_platform.ShortcutSuffix();
     const std::string target = ResolveShortcut(desktopLink);
-    if (!m_platform.FileExists(desktopLink)) {
-        m_view.MessageBox(text::kNoShortcut, MB_OK | MB_SETFOREGROUND);
+    int problem = kShortcutFine;
+    if (!m_platform.FileExists(desktopLink)) problem = kShortcutMissing;
+    else if (m_bStartupRegistered && target != m_platform.ModulePath()) problem = kShortcutOtherProgram;
+    const bool show = problem != kShortcutFine && (bRepeatMessage || problem != m_nShortcutReported);
+    m_nShortcutReported = problem;
+    if (problem == kShortcutMissing) {
+        if (show) m_view.MessageBox(text::kNoShortcut, MB_OK | MB_SETFOREGROUND);
         m_bStartupRegistered = 0;
         UpdateData(false);
-    } else if (m_bStartupRegistered && target != m_platform.ModulePath()) {
+    } else if (problem == kShortcutOtherProgram && show) {
         m_view.MessageBox(kShortcutElsewhere, MB_OK | MB_SETFOREGROUND);
     }
+}
+
+// Opens again the entry whose watched launch saw no new window of the program
+// (a program still starting swallows the request), a few times at most.
+void CKalvorethDlg::RelaunchWatchedEntry() {
+    if (!m_strRelaunchPath.empty() && m_nRelaunchCount < kMaxRelaunches) {
+        ++m_nRelaunchCount;
+        const std::string path = m_strRelaunchPath;
+        m_bRelaunching = 1;
+        m_nLastLaunchResult = LaunchEntry(path, m_nRelaunchShowCmd);
+        m_bRelaunching = 0;
+        if (m_nLastLaunchResult == 2 && m_nRelaunchCount < kMaxRelaunches) return;  // the tick asks again
+    }
+    // Done, or given up: the program may have opened it after all.
+    if (m_nLastLaunchResult == 2) m_nLastLaunchResult = 0;
+    m_strRelaunchPath.clear();
+    m_nRelaunchCount = 0;
 }
 
 // Re-opens what the timed list says should be open now and replays the wheel
@@ -92,14 +125,15 @@ void CKalvorethDlg::CatchUpTimedList() {
         start = idx;
     }
     // Backward to the anchor: the last ordinary entry before the window's end; the
-    // wheel lines after it are summed.
+    // wheel lines after it are summed. Commented-out entries are passed over.
     std::string anchorText;
     bool anchorAllowed = false;
     do {
         idx = PrevTimed(idx);
         anchorAllowed = TimedEntryText(idx, anchorText);
         if (anchorAllowed && IsWheelLine(anchorText, true, true)) wheelSum += GetWheelNotches(anchorText);
-    } while ((IsWheelLine(anchorText, true, true) || linkfmt::StartsWith(anchorText, "WAIT")) && idx != start);
+    } while ((IsWheelLine(anchorText, true, true) || linkfmt::StartsWith(anchorText, "WAIT") || TimedCommented(idx)) &&
+             idx != start);
 
     if (m_bResumeRun) WaitMilliseconds(m_nWaitResumeSleep * 1000);
     const std::string& storedAtIdx = m_pTimedTables->entries[static_cast<std::size_t>(idx)].line;
@@ -107,7 +141,8 @@ void CKalvorethDlg::CatchUpTimedList() {
         m_nTimedIndex = idx;
         return;
     }
-    if (anchorAllowed && !linkfmt::StartsWith(anchorText, "WAIT") && !linkfmt::StartsWith(anchorText, "CLOSE")) {
+    if (anchorAllowed && !linkfmt::StartsWith(anchorText, "WAIT") && !linkfmt::StartsWith(anchorText, "CLOSE") &&
+        !TimedCommented(idx)) {
         const bool wmax = m_pTimedTables->entries[static_cast<std::size_t>(idx)].wmax != 0;
         m_nLastLaunchResult = LaunchEntry(anchorText, wmax ? SW_MAXIMIZE : SW_SHOW);
     }

@@ -42,7 +42,8 @@ void LoadTimed(std::string_view data, int nowSecond, const WheelWaits& fromSetti
         } else if (IsCloseLine(line) && !(line.size() >= 15 && HasTimeShape(line))) {
             load.closeTarget = std::string(line.substr(6));
         } else if (const int seconds = TimeSuffixSeconds(line); seconds >= 0) {
-            entries.push_back({seconds, line[line.size() - 9] == ' ' ? 1 : 0, block ? 1 : 0, std::string(line)});
+            entries.push_back({seconds, line[line.size() - 9] == ' ' ? 1 : 0, block ? 1 : 0, std::string(line),
+                               StartsWith(line, "//")});
         }
         if (!keywordSeen) w = fromSettings;
     }

@@ -16,6 +16,9 @@ struct TimedEntry {
     int space = 0;     // 1: time written after a space, 0: after '_'
     int wmax = 0;      // inside a WMAX..WDEF block
     std::string line;  // the whole stored line
+    // The entry's text starts with "//": a commented-out entry keeps its place in
+    // the order and opens nothing.
+    bool commented = false;
 };
 
 // The five wheel waits; the three settings they are derived from.

@@ -11,10 +11,10 @@ void CKalvorethDlg::ClickAndScroll(int notches) {
     m_platform.MouseWheel(notches * 120);
 }
 
-// Runs one entry that is not a wheel line: a wait marker does nothing, a close
-// entry closes its program, anything else is opened.
+// Runs one entry that is not a wheel line: a wait marker and a commented-out
+// entry do nothing, a close entry closes its program, anything else is opened.
 void CKalvorethDlg::ExecuteTimedEntry(int index, const std::string& text) {
-    if (linkfmt::StartsWith(text, "WAIT")) return;
+    if (linkfmt::StartsWith(text, "WAIT") || TimedCommented(index)) return;
     if (linkfmt::StartsWith(text, "CLOSE")) {
         if (text.size() > 6) CloseProgramsNamed(text.substr(6));
         return;
@@ -36,7 +36,7 @@ bool CKalvorethDlg::RunTimedStepping(Time now) {
         for (int i = 0; TimedSeconds(m_nTimedIndex) == nowSec && i < m_nTimedCount && i < linkfmt::kMaxLaunches; ++i) {
             std::string text;
             const int idx = m_nTimedIndex;
-            if (!TimedEntryText(idx, text) || linkfmt::StartsWith(text, "WAIT")) {
+            if (!TimedEntryText(idx, text) || linkfmt::StartsWith(text, "WAIT") || TimedCommented(idx)) {
                 m_nTimedIndex = NextTimed(idx);
             } else if (IsWheelLine(text, true, true)) {
                 m_nTimedIndex = NextTimed(idx);
@@ -87,14 +87,15 @@ void CKalvorethDlg::WheelAfterLaunch(int launched, Time now) {
         d = linkfmt::AroundDay(target - TimedSeconds(idx));
     }
     const int stop = idx;
-    // Backward: the wheel lines right before the stop belong to the last program opened.
+    // Backward: the wheel lines right before the stop belong to the last program
+    // opened. Commented-out entries are passed over: they open nothing.
     for (;;) {
         idx = PrevTimed(idx);
         std::string text;
         const bool allowed = TimedEntryText(idx, text);
         const bool wheel = IsWheelLine(text, true, true);
         if (allowed && wheel) wheelSum += GetWheelNotches(text);
-        if (!wheel || idx == stop) break;
+        if ((!wheel && !TimedCommented(idx)) || idx == stop) break;
     }
     m_nTimedIndex = stop;
     if (d > 0) m_platform.WaitUntil(now + wait - 1);

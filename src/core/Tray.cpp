@@ -158,9 +158,9 @@ void CKalvorethDlg::OnPowerBroadcast(int event) {
             return;
         }
         using S = SettingsFile;
-        if (f.Has(S::kPowerOffKind)) m_nPowerOffKind = f.Int(S::kPowerOffKind);
-        if (f.Has(S::kCountdownChoice)) m_nCountdownChoice = f.Int(S::kCountdownChoice);
-        if (f.Has(S::kStartupWait)) m_bStartupWait = f.Int(S::kStartupWait);
+        if (f.Has(S::kPowerOffKind)) m_nPowerOffKind = SettingValue(f, S::kPowerOffKind);
+        if (f.Has(S::kCountdownChoice)) m_nCountdownChoice = SettingValue(f, S::kCountdownChoice);
+        if (f.Has(S::kStartupWait)) m_bStartupWait = SettingValue(f, S::kStartupWait);
         m_nSetHour = m_nSavedSetHour;
         m_nSetMinute = m_nSavedSetMinute;
         const int set = m_nSetHour * 60 + m_nSetMinute;

@@ -29,7 +29,8 @@ void CKalvorethDlg::OnLButtonDblClk() {
     if (m_ptWindow == cur && !m_bMovedSinceDblClk && m_timeClosed != neverSaved) {
         SettingsFile::Image f;
         if (!SettingsFile::Read(SettingsPath(), f)) ReportSettingsOpenFailed();
-        else if (f.Has(SettingsFile::kWindowY))
+        else if (f.Has(SettingsFile::kWindowY) && SettingInRange(SettingsFile::kWindowX, f.Int(SettingsFile::kWindowX)) &&
+                 SettingInRange(SettingsFile::kWindowY, f.Int(SettingsFile::kWindowY)))
             m_ptWindow = {f.Int(SettingsFile::kWindowX), f.Int(SettingsFile::kWindowY)};
     }
     m_view.MoveWindow(m_ptWindow.x, m_ptWindow.y, kWidth, kHeight);

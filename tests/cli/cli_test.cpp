@@ -188,7 +188,7 @@ TEST_F(CliTest, ExampleListGivesTheRunTheRewriteAndTheTimedList) {
   "rewritten": "a.txt\r\nb.txt\r\nk.txt\r\n//d.txt\r\ne.txt 12:00:00",
   "over_limit": false,
   "timed": [
-    {"seconds": 43200, "line": "e.txt 12:00:00", "space": true, "maximized": false}
+    {"seconds": 43200, "line": "e.txt 12:00:00", "space": true, "maximized": false, "commented": false}
   ],
   "close_target": ""
 }
@@ -215,9 +215,9 @@ TEST_F(CliTest, JsonReportsWhatTheListSays) {
           R"("wheel": -5,)", R"("final_wait": 5,)"}},
         {"timed list ordered from --at, with separator, block and close target",
          "x 09:00:00\r\nWMAX\r\ny_11:00:00\r\nWDEF\r\nz 10:00:00\r\nCLOSE web.bin",
-         {R"({"seconds": 39600, "line": "y_11:00:00", "space": false, "maximized": true})",
-          R"({"seconds": 32400, "line": "x 09:00:00", "space": true, "maximized": false})",
-          R"({"seconds": 36000, "line": "z 10:00:00", "space": true, "maximized": false})",
+         {R"({"seconds": 39600, "line": "y_11:00:00", "space": false, "maximized": true, "commented": false})",
+          R"({"seconds": 32400, "line": "x 09:00:00", "space": true, "maximized": false, "commented": false})",
+          R"({"seconds": 36000, "line": "z 10:00:00", "space": true, "maximized": false, "commented": false})",
           R"("close_target": "web.bin")"}},
         {"strings escape quotes, backslashes, controls and bytes that are not UTF-8",
          "C:\\dir\\\"q\"\t\x1b\x7f.txt\r\n\x83\x65\xe3\x83\x86\xed\xa0\x80.txt",
@@ -334,6 +334,38 @@ TEST_F(CliTest, EditorsRewriteTheListAsTheToolsDo) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "link_path.txtが開けません\nkalvoreth-list: missing.txt: no such file\n");
     EXPECT_FALSE(fs::exists(Path("missing.txt")));
+}
+
+TEST_F(CliTest, CommentedOutTimedLinesAreShownAsSuch) {
+    Write("link_path.txt", "//x 12:00:00\r\ny 12:00:01");
+    Outcome o = Run({"plan", "--json", "--at", "10:00:00"});
+    EXPECT_NE(o.out.find(R"({"seconds": 43200, "line": "//x 12:00:00", "space": true, "maximized": false, "commented": true})"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find(R"("line": "y 12:00:01", "space": true, "maximized": false, "commented": false})"),
+              std::string::npos);
+    o = Run({"plan", "--at", "10:00:00"});
+    EXPECT_NE(o.out.find("//x 12:00:00  (commented out: opens nothing)\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("y 12:00:01\n"), std::string::npos) << o.out;
+}
+
+TEST_F(CliTest, ListsWithLoneCrLineEndsLoseNothing) {
+    const std::string list = "-a.txt\rb.txt 12:00:00\rc.txt 13:00:00\r";
+    Outcome o = PlanJson(list);
+    EXPECT_NE(o.out.find(R"("rewritten": "a.txt\r\nb.txt 12:00:00\r\nc.txt 13:00:00\r\n")"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(R"("line": "b.txt 12:00:00")"), std::string::npos);
+    EXPECT_NE(o.out.find(R"("line": "c.txt 13:00:00")"), std::string::npos);
+    o = Run({"plan", "--at", "10:00:00"});
+    EXPECT_NE(o.out.find("* a.txt\n"), std::string::npos) << o.out;
+
+    Write("link_path.txt", "a1\ra2\ra3");
+    o = Run({"comment", "--add", "2", "3"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Read(Path("link_path.txt")), "a1\r//a2\r//a3");
+    Write("link_path.txt", "x 08:30:00\ry 09:30:00");
+    o = Run({"slide", "08:00:00", "9:0:0", "600"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Read(Path("link_path.txt")), "x 08:40:00\r\ny 09:30:00");
 }
 
 }  // namespace

@@ -101,9 +101,9 @@ TEST(LinkFormat, LineLimitCountsTheLineAfterAFinalLineBreak) {
     std::string data;
     for (int i = 0; i < kMaxLines; ++i) data += (i ? "\r\n" : "") + std::string("x");
     bool over = true;
-    EXPECT_EQ(SplitLinesLf(data, over).size(), 15000u);
+    EXPECT_EQ(SplitRunLines(data, over).size(), 15000u);
     EXPECT_FALSE(over);
-    SplitLinesLf(data + "\r\n", over);
+    SplitRunLines(data + "\r\n", over);
     EXPECT_TRUE(over);
     EXPECT_TRUE(PlanLinkRun(data + "\r\n").overLimit);
     EXPECT_EQ(SplitLinesForTimed("a\r\nb\nc\rd", over).size(), 4u);
@@ -114,6 +114,44 @@ TEST(LinkRunPlan, RewriteKeepsEverythingButTheAdvancedPrefixes) {
     const LinkPlan plan = PlanLinkRun("a.txt\r\n-b.txt\r\n*k.txt\r\n//d.txt\r\ne.txt 12:00:00\r\n");
     EXPECT_EQ(plan.Rewritten(), "a.txt\r\nb.txt\r\nk.txt\r\n//d.txt\r\ne.txt 12:00:00\r\n");
     EXPECT_EQ(PlanLinkRun("-x\ny").Rewritten(), "x\r\ny");  // LF-only lists come back with CR LF
+}
+
+TEST(LinkFormat, CrLfLfAndALoneCrEachEndALine) {
+    struct Case {
+        const char* data;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\r\nb", {"a", "", "b"}},  // a lone CR, then CR LF
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r", {"a", ""}},
+        {"", {""}},
+    };
+    for (const Case& c : cases) {
+        bool over = true;
+        EXPECT_EQ(SplitRunLines(c.data, over), c.lines) << c.data;
+        EXPECT_FALSE(over);
+        std::string joined;
+        for (const LineSpan& s : SplitLines(c.data)) joined += std::string(s.text) + std::string(s.lineBreak);
+        EXPECT_EQ(joined, c.data);  // the spans and their breaks are the whole data
+    }
+    std::string lines;
+    for (int i = 0; i < kMaxLines; ++i) lines += (i ? "\r" : "") + std::string("x");
+    bool over = true;
+    EXPECT_EQ(SplitRunLines(lines, over).size(), 15000u);
+    EXPECT_FALSE(over);
+    SplitRunLines(lines + "\r", over);
+    EXPECT_TRUE(over);
+}
+
+TEST(LinkRunPlan, ARewriteNeverJoinsLines) {
+    for (const char* brk : {"\r", "\n", "\r\n"}) {
+        const std::string b = brk;
+        const LinkPlan plan = PlanLinkRun("-a.txt" + b + "b.txt 12:00:00" + b + "c.txt 13:00:00" + b);
+        EXPECT_EQ(plan.Rewritten(), "a.txt\r\nb.txt 12:00:00\r\nc.txt 13:00:00\r\n");
+        EXPECT_TRUE(plan.steps.empty());
+        EXPECT_EQ(PlanLinkRun("a.txt" + b + "b.txt").steps.size(), 2u);
+    }
 }
 
 }  // namespace

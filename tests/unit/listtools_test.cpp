@@ -74,5 +74,15 @@ TEST(TimeFields, ValidateTimeAndCarry) {
     EXPECT_EQ(CarryHour(5, 59, 1), 6);
 }
 
+TEST(ListTools, LoneCrLineEndsAreLineEnds) {
+    // The comment tool keeps every byte it does not change, line breaks included.
+    EXPECT_EQ(ToggleComments("a1\ra2\ra3\ra4", {2, 3}, 0, false), "a1\r//a2\r//a3\ra4");
+    EXPECT_EQ(ToggleComments("a\r\nb\rc\nd", {2, 4}, 0, true), "a\r\n//b\r//c\n//d");
+    EXPECT_EQ(ToggleComments("//a\r//\r//", {1, 3}, 1, false), "a\r\r//");
+    EXPECT_EQ(ToggleComments("+//a\r//\r", {1, 2}, 1, true), "+a\r\r");
+    // The time slide writes CR LF, and never joins two lines.
+    EXPECT_EQ(SlideTimes("a 10:00:00\rb 11:00:00\r", {36000, 37800, 60}), "a 10:01:00\r\nb 11:00:00\r\n");
+}
+
 }  // namespace
 }  // namespace kal::listtools

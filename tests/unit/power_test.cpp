@@ -89,5 +89,54 @@ TEST_F(PowerTest, FailedHibernationBringsTheTickBack) {
     EXPECT_EQ(dlg->m_bSwitchRunPending, 0);
 }
 
+// The tick meets the deadline second about ten times, and a refused hibernation
+// returns within it: still one power request per deadline, and never another kind.
+struct RequestCase {
+    const char* name;
+    int savedShutdown;
+    bool ctrlHibernate;  // a one-time hibernation chosen over the saved choice
+    bool hibernateOk;
+    int registered;
+    int hibernations, shutdowns;
+    const char* caption;  // of SET afterwards
+};
+
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
+class PowerRequestTest : public PowerTest, public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(PowerRequestTest, OneRequestPerDeadlineAndARefusalStaysARefusal) {
+    const RequestCase& c = GetParam();
+    StartArmed({{S::kShutdownMode, c.savedShutdown}, {S::kLinkMode, 1}, {S::kStartupRegistered, c.registered}});
+    view.checks[IDC_STARTUP] = c.registered != 0;
+    if (c.ctrlHibernate) {
+        view.ctrl = true;
+        dlg->OnCommand(ID_HIBERNATE_MODE);
+        view.ctrl = false;
+    }
+    sim.hibernateSucceeds = c.hibernateOk;
+    TickUntil(23, 0, 0);
+    Tick(30);  // the rest of the deadline second and two more
+    EXPECT_EQ(sim.hibernations, c.hibernations);
+    EXPECT_EQ(sim.shutdownRequests, c.shutdowns);
+    EXPECT_EQ(view.texts[IDC_SET], c.caption);
+    EXPECT_EQ(SettingAt(S::kShutdownMode), c.savedShutdown);  // nothing was saved in its place
+    if (!c.hibernateOk) {
+        // The program stays, disarmed, its window shown, its tick running.
+        EXPECT_FALSE(view.ended);
+        EXPECT_EQ(dlg->m_bArmed, 0);
+        EXPECT_TRUE(view.visible);
+        EXPECT_TRUE(view.timerRunning);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deadlines, PowerRequestTest,
+    ::testing::Values(RequestCase{"SavedShutdown", 1, false, true, 1, 0, 1, "SET"},
+                      RequestCase{"OneTimeHibernationRefusedOverASavedShutdown", 1, true, false, 1, 1, 0, "SET#-"},
+                      RequestCase{"SavedHibernationRefusedNotRegistered", 0, false, false, 0, 1, 0, "SET#"},
+                      RequestCase{"SavedHibernationBackWithinTheSameSecond", 0, false, true, 1, 1, 0, "SET#"}),
+    [](const ::testing::TestParamInfo<RequestCase>& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace kal

@@ -2,6 +2,10 @@
 // and that the file is never created.
 #include "Fixture.h"
 
+#include <cstdint>
+#include <iterator>
+#include <random>
+
 namespace kal {
 namespace {
 
@@ -132,6 +136,117 @@ TEST_F(SettingsTest, ClosePutsAWindowDraggedOffTheDesktopBackInTheCentre) {
         dlg->OnClose();
         EXPECT_EQ(SettingAt(S::kWindowX), c.saved.x);
         EXPECT_EQ(SettingAt(S::kWindowY), c.saved.y);
+    }
+}
+
+// settings.txt as something else left it. Every field out of its range is taken
+// as a fresh file has it (the waits are clamped into theirs), and the program runs
+// on: start, ticks, tray, a resume, a double-click and the close. Built with
+// -fsanitize=undefined these also show that nothing overflows on the way.
+class HostileSettingsTest : public SettingsTest {
+protected:
+    void RunOn(const std::string& bytes) {
+        dir.Write("settings.txt", bytes);
+        dlg = std::make_unique<CKalvorethDlg>(sim, view);
+        dlg->m_strDataDir = dir.path();
+        Start();
+        ExpectInRange("after the load");
+        Tick(15);
+        dlg->TrayTip();
+        for (int popup = 0; popup < 5; ++popup) dlg->TrayPopupItems(popup);
+        dlg->ChooseTrayPopup(true);
+        dlg->OnCommand(ID_TOGGLE_STARTUP_WAIT);
+        dlg->m_bArmed = 1;
+        dlg->OnPowerBroadcast(PBT_SUSPEND);
+        dlg->OnPowerBroadcast(PBT_RESUME_SUSPEND);  // reads three fields again
+        ExpectInRange("after the resume");
+        Tick(3);
+        dlg->OnLButtonDblClk();
+        dlg->OnLButtonDblClk();  // the second one reads the saved position again
+        ExpectInRange("after the double-click");
+        dlg->OnClose();
+    }
+    void ExpectInRange(const char* when) {
+        SCOPED_TRACE(when);
+        const CKalvorethDlg& d = *dlg;
+        const struct {
+            const char* name;
+            int value, lo, hi;
+        } fields[] = {
+            {"power-off kind", d.m_nPowerOffKind, 0, 1},       {"countdown", d.m_nCountdownChoice, 0, 2},
+            {"auto-extend", d.m_bAutoExtend, 0, 1},            {"set hour", d.m_nSavedSetHour, 0, 23},
+            {"set minute", d.m_nSavedSetMinute, 0, 59},        {"link mode", d.m_bLinkMode, 0, 1},
+            {"registered", d.m_bStartupRegistered, 0, 1},      {"uptime at close", d.m_nUptimeAtClose, 0, INT32_MAX},
+            {"after switch", d.m_bAfterSwitchTime, 0, 1},      {"switch hour", d.m_nSwitchHour, 0, 23},
+            {"switch minute", d.m_nSwitchMinute, 0, 59},       {"non-start hour", d.m_nNonStartHour, 0, 23},
+            {"non-start minute", d.m_nNonStartMinute, 0, 59},  {"link off", d.m_bStartupLinkOff, 0, 1},
+            {"standby", d.m_bStartupWait, 0, 1},               {"timed state", d.m_nTimedLaunchState, 0, 2},
+            {"startup wait", d.m_nWaitStartupSetting, 0, 999999}, {"resume wait", d.m_nWaitResumeSetting, 0, 999999},
+            {"normal wait", d.m_nWaitNormalSetting, 0, 999},  {"shutdown", d.m_bShutdownMode, 0, 1},
+            {"window x", d.m_ptWindow.x, -32768, 32767},       {"window y", d.m_ptWindow.y, -32768, 32767},
+        };
+        for (const auto& f : fields) EXPECT_TRUE(f.value >= f.lo && f.value <= f.hi) << f.name << " = " << f.value;
+    }
+    static std::string Repeat32(std::uint32_t v) {
+        std::string b;
+        for (int i = 0; i < 23; ++i) b += SettingsBytes({{0, static_cast<std::int32_t>(v)}}).substr(0, 4);
+        return b;
+    }
+};
+
+TEST_F(HostileSettingsTest, OutOfRangeFieldsAreTakenAsAFreshFileHasThem) {
+    std::string text;  // a text file saved over it
+    while (text.size() < 92) text += "Shopping: milk, bread, 12 eggs.\r\n";
+    WriteSettings({{S::kSavedSetHour, 0x7fffffff}});  // offset 12 = ff ff ff 7f
+    std::string setHour = dir.Read("settings.txt");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int setHour, switchHour, nonStartHour, linkMode, shutdown, startupWait, normalWait;
+    } cases[] = {
+        {"offset 12 = ff ff ff 7f", setHour, 0, 12, 5, 1, 1, 10000, 10},
+        {"every field 7fffffff", Repeat32(0x7fffffffu), 0, 12, 5, 1, 1, 999999, 999},
+        {"every field 80000000", Repeat32(0x80000000u), 0, 12, 5, 1, 1, 0, 0},
+        {"every byte ff", Repeat32(0xffffffffu), 0, 12, 5, 1, 1, 0, 0},
+        {"a text file", text.substr(0, 92), 0, 12, 5, 1, 1, 999999, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("settings.txt", c.bytes);
+        dlg = std::make_unique<CKalvorethDlg>(sim, view);
+        dlg->m_strDataDir = dir.path();
+        Start();
+        EXPECT_EQ(dlg->m_nSavedSetHour, c.setHour);
+        EXPECT_EQ(dlg->m_nSwitchHour, c.switchHour);
+        EXPECT_EQ(dlg->m_nNonStartHour, c.nonStartHour);
+        EXPECT_EQ(dlg->m_bLinkMode, c.linkMode);
+        EXPECT_EQ(dlg->m_bShutdownMode, c.shutdown);
+        EXPECT_EQ(dlg->m_nWaitStartupSetting, c.startupWait);
+        EXPECT_EQ(dlg->m_nWaitNormalSec, c.normalWait);
+        RunOn(c.bytes);
+    }
+    // A position no screen has: the window is centred, as for a fresh file.
+    WriteSettings({{S::kWindowX, 0x7fffff00}, {S::kWindowY, 40}, {S::kTimeClosed, 1000}});
+    dlg = std::make_unique<CKalvorethDlg>(sim, view);
+    dlg->m_strDataDir = dir.path();
+    Start();
+    EXPECT_EQ(view.pos, (Point{517, 271}));
+}
+
+TEST_F(HostileSettingsTest, RandomImagesNeverLeaveARange) {
+    std::mt19937 random(20261215);
+    const std::uint32_t edges[] = {0, 1, 2, 3, 23, 24, 59, 60, 999, 1000, 999999, 1000000, 0x7fffffff, 0x80000000,
+                                   0xffffffff, 0xfffffffe, 0x8000, 0xffff8000};
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        for (int field = 0; field < 23; ++field) {
+            const std::uint32_t v = random() % 2 ? edges[random() % std::size(edges)] : static_cast<std::uint32_t>(random());
+            for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+        }
+        bytes.resize(random() % 4 == 0 ? random() % 93 : 92);  // now and then a short file
+        SCOPED_TRACE(round);
+        RunOn(bytes);
+        if (HasFailure()) break;
     }
 }
 

@@ -2,6 +2,8 @@
 // tray icon's tip.
 #include "Fixture.h"
 
+#include <filesystem>
+
 namespace kal {
 namespace {
 
@@ -153,7 +155,9 @@ TEST_F(StartTest, CaptionsFollowTheModes) {
         {1, 2, 0, 1, 0, 2, "LINK-", "ｽﾀｰﾄｱｯﾌﾟ", "SET", "指定の時間", "1h30m後に電源を切る"},
         {0, 0, 0, 1, 0, 0, "LAUNCH", "ｽﾀｰﾄｱｯﾌﾟ", "SET", "指定の時間", "30m後に電源を切る"},
         {0, 1, 0, 1, 0, 0, "LAUNCH*", "ｽﾀｰﾄｱｯﾌﾟ", "SET", "指定の時間", "30m後に電源を切る"},
-        {0, 7, 0, 1, 0, 0, "LAUNCH-", "ｽﾀｰﾄｱｯﾌﾟ", "SET", "指定の時間", "30m後に電源を切る"},
+        {0, 2, 0, 1, 0, 0, "LAUNCH-", "ｽﾀｰﾄｱｯﾌﾟ", "SET", "指定の時間", "30m後に電源を切る"},
+        // A state out of range is taken as a fresh file has it: timed launching on.
+        {0, 7, 0, 1, 0, 0, "LAUNCH", "ｽﾀｰﾄｱｯﾌﾟ", "SET", "指定の時間", "30m後に電源を切る"},
     };
     for (const Case& c : cases) {
         WriteSettings({{S::kLinkMode, c.linkMode}, {S::kTimedLaunchState, c.timedState},
@@ -211,6 +215,55 @@ TEST_F(StartTest, DataExchangeRefusesANonInteger) {
     EXPECT_FALSE(dlg->UpdateData(true));
     EXPECT_EQ(dlg->m_nEditHour, 12);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"整数を入力してください。"});
+}
+
+TEST(DataFolder, IsTheProgramsOwnFolderForEitherSeparator) {
+    struct Case {
+        const char* module;
+        char separator;
+        const char* settings;
+        const char* list;
+    } cases[] = {
+        {"/opt/kal/kalvoreth", '/', "/opt/kal/settings.txt", "/opt/kal/link_path.txt"},
+        {"/kalvoreth", '/', "/settings.txt", "/link_path.txt"},
+        {"/opt/a\\b/kalvoreth", '/', "/opt/a\\b/settings.txt", "/opt/a\\b/link_path.txt"},  // '\\' is a name's byte here
+        {"C:\\Tools\\Kalvoreth.exe", '\\', "C:\\Tools\\settings.txt", "C:\\Tools\\link_path.txt"},
+        {"C:\\Kalvoreth.exe", '\\', "C:\\settings.txt", "C:\\link_path.txt"},
+        {"\\\\server\\share\\Kalvoreth.exe", '\\', "\\\\server\\share\\settings.txt", "\\\\server\\share\\link_path.txt"},
+        {"D:/Tools/Kalvoreth.exe", '\\', "D:/Tools\\settings.txt", "D:/Tools\\link_path.txt"},
+    };
+    for (const Case& c : cases) {
+        SimPlatform sim;
+        sim.modulePath = c.module;
+        sim.pathSeparator = c.separator;
+        ScriptedView view;
+        CKalvorethDlg dlg(sim, view);
+        EXPECT_EQ(dlg.SettingsPath(), c.settings) << c.module;
+        EXPECT_EQ(dlg.DataPath("link_path.txt"), c.list) << c.module;
+        EXPECT_EQ(dlg.BaseName(), c.separator == '/' ? "kalvoreth" : "Kalvoreth");
+    }
+}
+
+TEST(DataFolder, FilesComeFromThereWhateverTheCurrentDirectory) {
+    TempDir program, elsewhere;
+    program.Write("settings.txt", SettingsBytes({{S::kLinkMode, 0}, {S::kSwitchHour, 7}, {S::kShutdownMode, 1}}));
+    program.Write("link_path.txt", "page.html QUIT");
+    struct InFolder {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit InFolder(const std::string& dir) { std::filesystem::current_path(dir); }
+        ~InFolder() { std::filesystem::current_path(before); }
+    } started(elsewhere.path());  // a terminal in another folder, with no files of the program
+    SimPlatform sim;
+    sim.modulePath = program.File("kalvoreth");
+    ScriptedView view;
+    CKalvorethDlg dlg(sim, view);
+    dlg.OnInitDialog();
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(dlg.m_nSwitchHour, 7);
+    EXPECT_EQ(dlg.m_bLinkMode, 0);
+    EXPECT_EQ(dlg.m_bLinkListHasQuit, 1);
+    EXPECT_TRUE(view.timerRunning);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.File("settings.txt")));
 }
 
 }  // namespace

@@ -137,5 +137,13 @@ TEST_F(SequenceTest, StartupStandbyCommands) {
     EXPECT_EQ(SettingAt(S::kStartupWait), 0);  // written only at close
 }
 
+TEST_F(SequenceTest, TheCatchUpPassesOverACommentedOutEntry) {
+    ResumeWith("A 08:00:00\r\n//B 09:00:00\r\nW005d 09:00:05\r\nWAIT 12:00:00", 10, 0);
+    EXPECT_EQ(Launched(), std::vector<std::string>{"A"});  // what should be open now
+    ASSERT_EQ(sim.inputs.size(), 3u);
+    EXPECT_EQ(sim.inputs[2].a, -600);
+    EXPECT_TRUE(view.messages.empty());
+}
+
 }  // namespace
 }  // namespace kal

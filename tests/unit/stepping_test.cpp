@@ -1,6 +1,7 @@
 // Timed launches on the virtual clock: entries at their second, the
 // ten-second hold, and the wheel step after a launch.
 #include "Fixture.h"
+#include "ListTools.h"
 
 namespace kal {
 namespace {
@@ -118,6 +119,80 @@ TEST_F(SteppingTest, ClosingEntriesAndWaitMarkers) {
     TickUntil(10, 0, 6);
     EXPECT_EQ(sim.closeRequests, std::vector<std::uint64_t>{9});
     EXPECT_EQ(Launched(), std::vector<std::string>{"x"});
+}
+
+// A watched launch whose program shows no new window (result 2): the entry is
+// opened again a few times, one message per cause, and the timed list goes on
+// at its own times. An ordinary start at 11:59:30, the desktop shortcut missing.
+TEST_F(SteppingTest, AWatchedLaunchWithoutANewWindowIsRetriedAndTheListGoesOn) {
+    struct Case {
+        const char* name;
+        const char* wait;
+        std::size_t windowAfterLaunch;  // the program's window appears after this many opens (0: never)
+        std::size_t pageOpens;
+    } cases[] = {
+        {"no wait, never a window", "C000", 0, 4},
+        {"ten-second wait, never a window", "C010", 0, 4},
+        {"the window comes with the second open", "C000", 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.launches.clear();
+        sim.inputs.clear();
+        view.messages.clear();
+        sim.shortcutTargets.clear();  // no desktop shortcut
+        sim.executables["page.html"] = "browser";
+        sim.processes = {{7, "browser"}};
+        sim.windows = {{70, false, true, 7}};
+        sim.onSleep = [&](std::int64_t) {
+            if (c.windowAfterLaunch && sim.launches.size() >= c.windowAfterLaunch && sim.windows.size() == 1)
+                sim.windows.push_back({71, false, true, 7});
+        };
+        dlg = std::make_unique<CKalvorethDlg>(sim, view);
+        dlg->m_strDataDir = dir.path();
+        SetClock(11, 59, 30);
+        WriteSettings({{S::kLinkMode, 0}});
+        dir.Write("link_path.txt", std::string("CLOSE browser\r\n") + c.wait + "\r\npage.html 12:00:00\r\nb.txt 12:05:00");
+        Start();
+        TickUntil(12, 6, 0);
+
+        std::size_t pages = 0;
+        for (const auto& l : sim.launches) pages += l.target == "page.html";
+        EXPECT_EQ(pages, c.pageOpens);
+        ASSERT_FALSE(sim.launches.empty());
+        EXPECT_EQ(sim.launches.front().target, "page.html");
+        EXPECT_EQ(At(sim.launches.front().atMs), "12:00:00");
+        // b.txt opens once, at its own time; nothing is clicked or scrolled.
+        ASSERT_EQ(sim.launches.back().target, "b.txt");
+        EXPECT_EQ(At(sim.launches.back().atMs), "12:05:00");
+        EXPECT_EQ(sim.launches.size(), c.pageOpens + 1);
+        EXPECT_TRUE(sim.inputs.empty());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{text::kNoShortcut});
+        EXPECT_EQ(dlg->m_nLastLaunchResult, 0);
+        sim.onSleep = nullptr;
+    }
+}
+
+// "//" in front of a timed line (as the comment tool puts it there) comments the
+// entry out: it keeps its place in the order and opens nothing, silently. Other
+// prefixes keep their meaning: none on a timed line.
+TEST_F(SteppingTest, ACommentedOutEntryOpensNothing) {
+    const std::string list = listtools::ToggleComments(
+        "a 10:00:05\r\nx 10:00:10\r\nb 10:00:10\r\n-y 10:00:20\r\n/z 10:00:20\r\n+//w 10:00:20", {2, 2}, 0, false);
+    ASSERT_EQ(list.substr(0, 26), "a 10:00:05\r\n//x 10:00:10\r\n");
+    StartWith(list, 10, 0, 0, 0);
+    sim.openResults["//x"] = false;  // what the shell says of such a name
+    TickUntil(10, 0, 21);
+    EXPECT_EQ(Launched(), (std::vector<std::string>{"a", "b", "-y", "/z", "+//w"}));
+    EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(SteppingTest, ACommentedOutEntryWithinTheWheelWaitIsNotRunAhead) {
+    StartWith("A 11:00:00\r\nW001d 11:00:02\r\n//B 11:00:05\r\nC 11:00:30", 10, 59, 50, 10);
+    TickUntil(11, 0, 31);
+    EXPECT_EQ(Launched(), (std::vector<std::string>{"A", "C"}));
+    ASSERT_EQ(sim.inputs.size(), 3u);
+    EXPECT_EQ(sim.inputs[2].a, -120);  // the wheel line still belongs to A
 }
 
 }  // namespace

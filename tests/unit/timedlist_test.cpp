@@ -109,5 +109,36 @@ TEST_F(TimedListProgram, ListHasQuitLooksAtEveryLine) {
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"link_path.txtが開けません"});
 }
 
+TEST(TimedList, CommentedOutEntriesKeepTheirPlace) {
+    const TimedLoad l = Load("//x 12:00:00\r\n/y 12:00:01\r\n+//z 12:00:02\r\n///v 12:00:03", 0);
+    EXPECT_EQ(Lines(l), (std::vector<std::string>{"//x 12:00:00", "/y 12:00:01", "+//z 12:00:02", "///v 12:00:03"}));
+    std::vector<bool> commented;
+    for (const auto& e : l.entries) commented.push_back(e.commented);
+    EXPECT_EQ(commented, (std::vector<bool>{true, false, false, true}));
+}
+
+TEST(TimedList, EveryLineEndEndsALine) {
+    for (const char* brk : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(brk)));
+        const std::string b = brk;
+        EXPECT_EQ(Lines(Load("a 01:00:00" + b + "C005" + b + "b 02:00:00" + b)),
+                  (std::vector<std::string>{"a 01:00:00", "b 02:00:00"}));
+        EXPECT_EQ(Load("a 01:00:00" + b + "C005" + b).waits.normalSec, 5);
+        // 15,000 lines and a final line break: the loader takes them (the run does not).
+        std::string big;
+        for (int i = 0; i < 15000; ++i) big += "x" + b;
+        EXPECT_FALSE(Load(big).overLimit);
+        EXPECT_TRUE(Load(big + "x").overLimit);
+    }
+}
+
+TEST_F(TimedListProgram, ListHasQuitSeesEveryLineEnd) {
+    WriteSettings();
+    for (const char* list : {"a\rpage.html 010 QUIT\rb", "a\npage.html QUIT\nb", "a\r\npage.html QUIT"}) {
+        dir.Write("link_path.txt", list);
+        EXPECT_TRUE(dlg->ListHasQuit()) << list;
+    }
+}
+
 }  // namespace
 }  // namespace kal

@@ -113,7 +113,7 @@ Platform::DeleteResult SimPlatform::DeleteFile(const std::string& path) {
 }
 
 bool SimPlatform::ShellOpen(const std::string& target, int nShowCmd) {
-    launches.push_back({target, nShowCmd});
+    launches.push_back({target, nShowCmd, nowMs});
     auto it = openResults.find(target);
     return it == openResults.end() ? true : it->second;
 }

@@ -28,6 +28,7 @@ public:
     std::function<void(std::int64_t)> onSleep;
 
     std::string modulePath = "/opt/kal/Kalvoreth";
+    char pathSeparator = '/';
     std::map<std::string, int> lockHolders;  // names held by "other processes"
     std::vector<std::string> locksTaken;
     std::string desktopFolder = "/sim/Desktop";
@@ -37,6 +38,7 @@ public:
     struct Launch {
         std::string target;
         int showCmd;
+        std::int64_t atMs = 0;
     };
     std::vector<Launch> launches;
     std::map<std::string, bool> openResults;          // target -> success (default true)
@@ -76,7 +78,7 @@ public:
 
     std::string DesktopFolder() override { return desktopFolder; }
     std::string StartupFolder() override { return startupFolder; }
-    char PathSeparator() override { return '/'; }
+    char PathSeparator() override { return pathSeparator; }
     std::string ShortcutSuffix() override { return ".desktop"; }
     std::string ResolveShortcutTarget(const std::string& shortcutPath) override;
 

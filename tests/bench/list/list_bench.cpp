@@ -65,7 +65,7 @@ void Run(std::string_view data) {
 // The run's stages: splitting, the whole parse, the rewrite of a parsed plan.
 void SplitLf(std::string_view data) {
     bool over = false;
-    benchmark::DoNotOptimize(kal::linkfmt::SplitLinesLf(data, over));
+    benchmark::DoNotOptimize(kal::linkfmt::SplitRunLines(data, over));
 }
 void Parse(std::string_view data) { benchmark::DoNotOptimize(kal::PlanLinkRun(data)); }
 const kal::LinkPlan* g_plan = nullptr;
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     const kal::LinkPlan plan = kal::PlanLinkRun(g_data);
     g_plan = &plan;
     bool over = false;
-    if (SplitExactOf(g_data) != kal::linkfmt::SplitLinesLf(g_data, over) || RewriteDirectOf(plan) != plan.Rewritten())
+    if (SplitExactOf(g_data) != kal::linkfmt::SplitRunLines(g_data, over) || RewriteDirectOf(plan) != plan.Rewritten())
         return 1;  // the other ways must give the same results
     for (const auto& [name, fn] : kBenchmarks)
         benchmark::RegisterBenchmark(name, fn)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
