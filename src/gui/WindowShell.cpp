@@ -34,14 +34,17 @@ bool KalvorethWindow::TrayAdd(int iconId, const std::string& tip) {
         // Queued: the icon's own mouse handler must have returned before the logic runs,
         // since a command chosen from the menu (終了) removes the icon and its window.
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (!m_dlg) return;
+            int message = 0;
             switch (reason) {
-            case QSystemTrayIcon::Trigger: m_dlg->OnTrayNotify(kLeftButtonDown); break;
-            case QSystemTrayIcon::Context: m_dlg->OnTrayNotify(kRightButtonDown); break;
-            case QSystemTrayIcon::DoubleClick: m_dlg->OnTrayNotify(kLeftDoubleClick); break;
-            case QSystemTrayIcon::MiddleClick: m_dlg->OnTrayNotify(kMiddleButtonDown); break;
-            default: break;
+            case QSystemTrayIcon::Trigger: message = kLeftButtonDown; break;
+            case QSystemTrayIcon::Context: message = kRightButtonDown; break;
+            case QSystemTrayIcon::DoubleClick: message = kLeftDoubleClick; break;
+            case QSystemTrayIcon::MiddleClick: message = kMiddleButtonDown; break;
+            default: return;
             }
+            Deliver([this, message] {
+                if (m_dlg) m_dlg->OnTrayNotify(message);
+            });
         }, Qt::QueuedConnection);
     }
     TrayModify(iconId, tip);

@@ -20,13 +20,17 @@ int main(int argc, char* argv[]) {
     kal::gui::KalvorethWindow window;
     kal::CKalvorethDlg dlg(platform, window);
     window.SetDialog(&dlg);
-    platform.SetPowerEventHandler([&dlg](int event) { dlg.OnPowerBroadcast(event); });
+    platform.SetPowerEventHandler(
+        [&window, &dlg](int event) { window.Deliver([&dlg, event] { dlg.OnPowerBroadcast(event); }); });
+    // The program's blocking waits keep the window painted and answering.
+    platform.SetWaitHook([&window](int ms) { window.WaitKeepingAlive(ms); });
 
     dlg.OnInitDialog();
     if (!window.QuitRequested()) {
         if (!window.HiddenByLogic()) window.show();
         app.exec();
     }
+    platform.SetWaitHook(nullptr);
     dlg.OnDestroy();
     platform.SetPowerEventHandler(nullptr);
     window.SetDialog(nullptr);
