@@ -11,6 +11,10 @@ int main(int argc, char* argv[]) {
     // A second start of the same program file ends at once, silently, before any window.
     if (!kal::CKalvorethDlg::TakeInstanceLock(platform)) return 0;
 
+    // The window is small and mostly hidden: shared-memory images save nothing on it,
+    // and each one costs an extra completion event, two wake-ups, whenever the clock
+    // label is repainted.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setFont(kal::gui::UiFont());
     // The window spends its life hidden in the tray: closing a message box or a
