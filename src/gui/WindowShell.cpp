@@ -76,7 +76,9 @@ void KalvorethWindow::OnTrayWatch() {
     m_trayWatch->stop();
     // The logic adds its icon (with the current image and tip) and keeps it
     // current from then on; with the icon held, SET hides the window to it.
-    if (m_dlg && !m_dlg->m_bTrayIconAdded) m_dlg->TryAddTrayIcon();
+    Deliver([this] {
+        if (m_dlg && !m_dlg->m_bTrayIconAdded) m_dlg->TryAddTrayIcon();
+    });
 }
 
 bool KalvorethWindow::TrayModify(int iconId, const std::string& tip) {
