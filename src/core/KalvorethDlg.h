@@ -195,6 +195,14 @@ public:
 
     // ---- tick helpers ----
     void WaitMilliseconds(int ms);
+    // The timer's handler: the tick, then the moment the next one is needed.
+    void OnTickTimer();
+    struct TickMoment {
+        Time at = 0;        // the wall clock's second
+        int withinMs = -1;  // or this many ms from now, when sooner
+    };
+    TickMoment NextTickMoment();
+    void ScheduleNextTick();
 
     // ---- timed list and line tests ----
     void LoadTimedList();
@@ -277,12 +285,17 @@ public:
 
     // ---- tray icon bookkeeping ----
     bool TryAddTrayIcon();
+    bool TrayAddRetryDue(Time now) const;  // about once a second, at the first tick of a new second
     void RefreshTrayIcon();
     bool m_bTrayIconAdded = false;
     std::string m_strTrayTipSent;
     int m_nTrayIconSent = 0;
     int m_nTrayAddAttempts = 0;
-    int m_nTrayTicks = 0;
+    Time m_timeTrayAddTried = 0;
+    // The second of the last tick that found the power-off armed before and after it:
+    // that tick has checked the deadline for this second.
+    Time m_timeDeadlineChecked = 0;
+    Time m_timeClockShown = 0;  // about the second the last tick showed on the clock label
 
 private:
     struct LocalCache {

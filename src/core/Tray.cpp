@@ -38,8 +38,11 @@ std::string CKalvorethDlg::TrayTip() {
     return tip;
 }
 
+bool CKalvorethDlg::TrayAddRetryDue(Time now) const { return now > m_timeTrayAddTried; }
+
 bool CKalvorethDlg::TryAddTrayIcon() {
     ++m_nTrayAddAttempts;
+    m_timeTrayAddTried = m_platform.Now();
     m_nTrayIconSent = TrayIconId();
     m_strTrayTipSent = TrayTip();
     m_bTrayIconAdded = m_view.TrayAdd(m_nTrayIconSent, m_strTrayTipSent);
@@ -50,7 +53,7 @@ bool CKalvorethDlg::TryAddTrayIcon() {
 // tray host that starts late) is asked again about once a second, for a while.
 void CKalvorethDlg::RefreshTrayIcon() {
     if (!m_bTrayIconAdded) {
-        if (m_nTrayAddAttempts > 0 && m_nTrayAddAttempts < kTrayAddAttempts && ++m_nTrayTicks % 10 == 0)
+        if (m_nTrayAddAttempts > 0 && m_nTrayAddAttempts < kTrayAddAttempts && TrayAddRetryDue(m_platform.Now()))
             TryAddTrayIcon();
         return;
     }

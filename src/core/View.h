@@ -63,8 +63,22 @@ public:
     virtual Rect DesktopRect() = 0;
     virtual void SetForeground() = 0;
     virtual void AcceptDropFiles() = 0;
-    virtual void StartTimer(int ms) = 0;  // timer 1: ticks reach OnTimer
+    virtual void StartTimer(int ms) = 0;  // timer 1: ticks reach OnTimer; the first one after `ms`
     virtual void StopTimer() = 0;
+    // Ticks on demand. After each tick the program names the next moment it needs one
+    // (ScheduleNextTick): when the wall clock reaches second `at`, or `withinMs`
+    // milliseconds from now when that comes sooner (negative: no such limit). An `at`
+    // that has come means at once. Ticks in between change nothing, so a view that
+    // ignores this and keeps ticking at the StartTimer period behaves the same.
+    // Besides, every user action and every nested loop (a dialog, a menu, a message
+    // box) asks for a tick at once: the handler may have changed what is due.
+    virtual void ScheduleTick(Time at, int withinMs) {
+        (void)at;
+        (void)withinMs;
+    }
+    // The main window is on screen (shown and not minimised): its clock label then
+    // changes every second.
+    virtual bool IsWindowOnScreen() { return true; }
     virtual void EndDialog() = 0;          // ends the main window's run
     virtual void PostQuit(int code) = 0;
 

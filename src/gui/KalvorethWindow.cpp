@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +70,38 @@ void SetButtonChecked(QAbstractButton* b, bool checked) {
 
 Rect ToRect(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
 
+// Asks for a tick at once whenever the user acts or a window or a menu opens or
+// closes: a handler may have changed what is due, and a nested loop must tick.
+class ActivityWatch : public QObject {
+public:
+    ActivityWatch(TickTimer* tick, QObject* parent) : QObject(parent), m_tick(tick) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::Close:
+        case QEvent::WindowStateChange: m_tick->AtOnce(); break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            // Windows, dialogs and menus only, not every control shown with them.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) m_tick->AtOnce();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    TickTimer* m_tick;
+};
+
 }  // namespace
 
 KalvorethWindow::KalvorethWindow(QWidget* parent)
@@ -79,9 +114,11 @@ KalvorethWindow::KalvorethWindow(QWidget* parent)
     setFixedSize(m_outerSize);
     m_tick = new TickTimer(
         [this] {
-            if (m_dlg) m_dlg->OnTimer();
+            if (m_dlg) m_dlg->OnTickTimer();
         },
         this);
+    m_activityWatch = new ActivityWatch(m_tick, this);
+    qApp->installEventFilter(m_activityWatch);
     // X11 has no per-window system menu to extend: the About entry opens from the
     // keys that open a system menu, and from F1.
     for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::Key_F1)}) {
@@ -328,6 +365,47 @@ void KalvorethWindow::AcceptDropFiles() { setAcceptDrops(true); }
 void KalvorethWindow::StartTimer(int ms) { m_tick->Start(ms); }
 
 void KalvorethWindow::StopTimer() { m_tick->Stop(); }
+
+void KalvorethWindow::ScheduleTick(Time at, int withinMs) {
+    // A little after the second begins, so that the clock reads that second for sure.
+    qint64 due = static_cast<qint64>(at) * 1000 + 2;
+    if (withinMs >= 0) due = std::min(due, QDateTime::currentMSecsSinceEpoch() + withinMs);
+    m_tick->ScheduleAt(due);
+}
+
+bool KalvorethWindow::IsWindowOnScreen() { return isVisible() && !isMinimized(); }
+
+void KalvorethWindow::Deliver(std::function<void()> handlerCall) {
+    if (m_tick->Held()) {
+        m_deferred.push_back(std::move(handlerCall));
+        return;
+    }
+    handlerCall();
+    m_tick->AtOnce();
+}
+
+void KalvorethWindow::FlushDeferred() {
+    if (m_tick->Held()) return;  // another wait began: its end flushes
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_deferred);
+    for (auto& call : calls) Deliver(std::move(call));
+}
+
+void KalvorethWindow::WaitKeepingAlive(int ms) {
+    if (ms <= 0) return;
+    m_tick->Hold();
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    // Paints, window-manager requests (_NET_WM_PING among them) and timers are handled;
+    // keys and clicks stay queued for when the program is free again.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_tick->Release();
+    if (!m_deferred.empty()) QTimer::singleShot(0, this, [this] { FlushDeferred(); });
+}
 
 void KalvorethWindow::EndDialog() {
     m_quitRequested = true;

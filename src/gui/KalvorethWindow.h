@@ -5,7 +5,9 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <map>
+#include <vector>
 #include <optional>
 
 #include "UiMetrics.h"
@@ -40,6 +42,12 @@ public:
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
     // Test hook: a cursor position to report instead of the real one.
     void SetFakeCursorPos(std::optional<QPoint> pos) { m_fakeCursor = pos; }
+    // Hands an event to the logic (a handler call) and asks for a tick at once. During a
+    // blocking wait of the logic it is kept until the wait is over, as the logic is busy.
+    void Deliver(std::function<void()> handlerCall);
+    // A blocking wait of the logic (the platform's wait hook): for about `ms` the window
+    // repaints and answers the window manager, while user input waits and no tick runs.
+    void WaitKeepingAlive(int ms);
 
     // ---- View: controls ----
     std::string GetItemText(int id) override;
@@ -64,6 +72,8 @@ public:
     void AcceptDropFiles() override;
     void StartTimer(int ms) override;
     void StopTimer() override;
+    void ScheduleTick(Time at, int withinMs) override;
+    bool IsWindowOnScreen() override;
     void EndDialog() override;
     void PostQuit(int code) override;
 
@@ -123,6 +133,9 @@ private:
     QWidget* m_indicator = nullptr;
     std::optional<Rgb> m_indicatorColour;
     TickTimer* m_tick = nullptr;
+    QObject* m_activityWatch = nullptr;
+    std::vector<std::function<void()>> m_deferred;
+    void FlushDeferred();
     QSystemTrayIcon* m_tray = nullptr;
     int m_trayIconId = 0;
     // Looks once a second for a tray host while the logic holds no icon.

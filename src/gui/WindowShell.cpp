@@ -34,14 +34,17 @@ bool KalvorethWindow::TrayAdd(int iconId, const std::string& tip) {
         // Queued: the icon's own mouse handler must have returned before the logic runs,
         // since a command chosen from the menu (終了) removes the icon and its window.
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (!m_dlg) return;
+            int message = 0;
             switch (reason) {
-            case QSystemTrayIcon::Trigger: m_dlg->OnTrayNotify(kLeftButtonDown); break;
-            case QSystemTrayIcon::Context: m_dlg->OnTrayNotify(kRightButtonDown); break;
-            case QSystemTrayIcon::DoubleClick: m_dlg->OnTrayNotify(kLeftDoubleClick); break;
-            case QSystemTrayIcon::MiddleClick: m_dlg->OnTrayNotify(kMiddleButtonDown); break;
-            default: break;
+            case QSystemTrayIcon::Trigger: message = kLeftButtonDown; break;
+            case QSystemTrayIcon::Context: message = kRightButtonDown; break;
+            case QSystemTrayIcon::DoubleClick: message = kLeftDoubleClick; break;
+            case QSystemTrayIcon::MiddleClick: message = kMiddleButtonDown; break;
+            default: return;
             }
+            Deliver([this, message] {
+                if (m_dlg) m_dlg->OnTrayNotify(message);
+            });
         }, Qt::QueuedConnection);
     }
     TrayModify(iconId, tip);
@@ -73,7 +76,9 @@ void KalvorethWindow::OnTrayWatch() {
     m_trayWatch->stop();
     // The logic adds its icon (with the current image and tip) and keeps it
     // current from then on; with the icon held, SET hides the window to it.
-    if (m_dlg && !m_dlg->m_bTrayIconAdded) m_dlg->TryAddTrayIcon();
+    Deliver([this] {
+        if (m_dlg && !m_dlg->m_bTrayIconAdded) m_dlg->TryAddTrayIcon();
+    });
 }
 
 bool KalvorethWindow::TrayModify(int iconId, const std::string& tip) {

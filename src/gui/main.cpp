@@ -11,6 +11,10 @@ int main(int argc, char* argv[]) {
     // A second start of the same program file ends at once, silently, before any window.
     if (!kal::CKalvorethDlg::TakeInstanceLock(platform)) return 0;
 
+    // The window is small and mostly hidden: shared-memory images save nothing on it,
+    // and each one costs an extra completion event, two wake-ups, whenever the clock
+    // label is repainted.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setFont(kal::gui::UiFont());
     // The window spends its life hidden in the tray: closing a message box or a
@@ -20,13 +24,17 @@ int main(int argc, char* argv[]) {
     kal::gui::KalvorethWindow window;
     kal::CKalvorethDlg dlg(platform, window);
     window.SetDialog(&dlg);
-    platform.SetPowerEventHandler([&dlg](int event) { dlg.OnPowerBroadcast(event); });
+    platform.SetPowerEventHandler(
+        [&window, &dlg](int event) { window.Deliver([&dlg, event] { dlg.OnPowerBroadcast(event); }); });
+    // The program's blocking waits keep the window painted and answering.
+    platform.SetWaitHook([&window](int ms) { window.WaitKeepingAlive(ms); });
 
     dlg.OnInitDialog();
     if (!window.QuitRequested()) {
         if (!window.HiddenByLogic()) window.show();
         app.exec();
     }
+    platform.SetWaitHook(nullptr);
     dlg.OnDestroy();
     platform.SetPowerEventHandler(nullptr);
     window.SetDialog(nullptr);

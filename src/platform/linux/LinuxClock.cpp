@@ -1,5 +1,6 @@
 // Wall clock, boot-time clock, local calendar and blocking waits.
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include "LinuxPlatform.h"
@@ -48,8 +49,28 @@ Time LinuxPlatform::FromLocal(const LocalTime& lt) {
     return static_cast<Time>(std::mktime(&tm));
 }
 
+namespace {
+std::int64_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+std::int64_t RealtimeMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+}  // namespace
+
 void LinuxPlatform::Sleep(int ms) {
     if (ms <= 0) {
+        return;
+    }
+    if (waitHook_) {
+        const std::int64_t end = MonotonicMs() + ms;
+        for (std::int64_t left = ms; left > 0; left = end - MonotonicMs()) {
+            waitHook_(static_cast<int>(left));
+        }
         return;
     }
     timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
@@ -61,6 +82,12 @@ void LinuxPlatform::WaitUntil(Time t) {
     // An absolute sleep on the real-time clock also follows changes of the
     // system time; the loop re-checks after signals and early wake-ups.
     while (Now() < t) {
+        if (waitHook_) {
+            // At most a second at a time, so that a change of the system time is noticed.
+            const std::int64_t left = static_cast<std::int64_t>(t) * 1000 - RealtimeMs();
+            waitHook_(static_cast<int>(left < 1 ? 1 : left > 1000 ? 1000 : left));
+            continue;
+        }
         const timespec until{static_cast<std::time_t>(t), 0};
         const int rc = clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr);
         if (rc != 0 && rc != EINTR) {

@@ -4,6 +4,7 @@
 // includes it.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Platform.h"
@@ -28,6 +29,11 @@ public:
     Time FromLocal(const LocalTime& lt) override;
     void Sleep(int ms) override;
     void WaitUntil(Time t) override;
+    // While set, the two blocking waits hand each stretch of waiting (in ms) to `wait`
+    // instead of sleeping: the program's window uses it to stay painted and to answer
+    // the window manager, without handling input or ticking. `wait` may return early;
+    // the waits go on until their moment has come.
+    void SetWaitHook(std::function<void(int ms)> wait) { waitHook_ = std::move(wait); }
 
     // program identity (LinuxIdentity.cpp)
     std::string ModulePath() override;
@@ -75,6 +81,7 @@ private:
     std::unique_ptr<X11Session> x11_;
     std::unique_ptr<LogindPower> power_;
     std::unique_ptr<WindowMaximiser> maximiser_;  // last: its watchers stop first
+    std::function<void(int)> waitHook_;
 };
 
 }  // namespace kal

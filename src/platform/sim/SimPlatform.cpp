@@ -76,6 +76,13 @@ void SimPlatform::WaitUntil(Time t) {
     if (onSleep) onSleep(ms);
 }
 
+void SimPlatform::Record(const Input& input) {
+    inputs.push_back(input);
+    static const char* const kNames[] = {"move", "left down", "left up", "wheel"};
+    Event(std::string("input ") + kNames[static_cast<int>(input.kind)] + " " + std::to_string(input.a) + " " +
+          std::to_string(input.b));
+}
+
 bool SimPlatform::AcquireInstanceLock(const std::string& name) {
     if (lockHolders.count(name)) return false;
     locksTaken.push_back(name);
@@ -114,6 +121,7 @@ Platform::DeleteResult SimPlatform::DeleteFile(const std::string& path) {
 
 bool SimPlatform::ShellOpen(const std::string& target, int nShowCmd) {
     launches.push_back({target, nShowCmd, nowMs});
+    Event("open " + target + " " + std::to_string(nShowCmd));
     auto it = openResults.find(target);
     return it == openResults.end() ? true : it->second;
 }
@@ -125,6 +133,7 @@ std::string SimPlatform::FindExecutable(const std::string& target) {
 
 void SimPlatform::RequestWindowClose(std::uint64_t window) {
     closeRequests.push_back(window);
+    Event("close " + std::to_string(window));
     if (onCloseRequest) onCloseRequest(window);
 }
 
@@ -136,6 +145,7 @@ std::string SimPlatform::ProcessExeName(int pid) {
 
 bool SimPlatform::Hibernate() {
     ++hibernations;
+    Event("hibernate");
     if (!hibernateSucceeds) return false;
     if (onHibernate) onHibernate();
     return true;

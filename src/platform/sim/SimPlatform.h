@@ -26,6 +26,9 @@ public:
     // Called (with the ms slept) whenever the program sleeps or waits: tests use it
     // to let things happen "meanwhile".
     std::function<void(std::int64_t)> onSleep;
+    // Called with a short description of every launch, input event, close request,
+    // power request and beep, as it happens.
+    std::function<void(const std::string&)> onEvent;
 
     std::string modulePath = "/opt/kal/Kalvoreth";
     char pathSeparator = '/';
@@ -95,17 +98,29 @@ public:
     void RequestWindowClose(std::uint64_t window) override;
     std::string ProcessExeName(int pid) override;
 
-    void MouseMoveAbsolute(int x65536, int y65536) override { inputs.push_back({InputKind::Move, x65536, y65536, nowMs}); }
-    void MouseLeftDown() override { inputs.push_back({InputKind::LeftDown, 0, 0, nowMs}); }
-    void MouseLeftUp() override { inputs.push_back({InputKind::LeftUp, 0, 0, nowMs}); }
-    void MouseWheel(int delta) override { inputs.push_back({InputKind::Wheel, delta, 0, nowMs}); }
+    void MouseMoveAbsolute(int x65536, int y65536) override { Record({InputKind::Move, x65536, y65536, nowMs}); }
+    void MouseLeftDown() override { Record({InputKind::LeftDown, 0, 0, nowMs}); }
+    void MouseLeftUp() override { Record({InputKind::LeftUp, 0, 0, nowMs}); }
+    void MouseWheel(int delta) override { Record({InputKind::Wheel, delta, 0, nowMs}); }
 
     void EnableShutdownPrivilege() override { ++privilegeRequests; }
-    void RequestShutdown() override { ++shutdownRequests; }
+    void RequestShutdown() override {
+        ++shutdownRequests;
+        Event("shutdown");
+    }
     bool Hibernate() override;
     void SetPowerEventHandler(std::function<void(int)> handler) override { powerHandler = std::move(handler); }
 
-    void Beep() override { ++beeps; }
+    void Beep() override {
+        ++beeps;
+        Event("beep");
+    }
+
+private:
+    void Record(const Input& input);
+    void Event(const std::string& what) {
+        if (onEvent) onEvent(what);
+    }
 };
 
 }  // namespace kal

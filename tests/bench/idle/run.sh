@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Idle cost of the program, side by side with a bare Qt app running a 100 ms
-# timer, and the program's CPU time during a 20-second wheel wait.
+# timer, and the program's cost during a 20-second wheel wait.
 #   tests/bench/idle/run.sh [BUILD_DIR]      (default build/release; builds it when missing)
-# Prints: instructions per idle tick (callgrind), CPU ms over 60 idle seconds for
-# both programs and their ratio, CPU ms of the program during a 20 s wheel wait.
+#   IDLE_SECONDS=N to measure other than 60 idle seconds.
+# Prints: instructions per tick (callgrind); CPU ms and wake-ups per second (voluntary
+# context switches of all threads) over the idle seconds for the bare app and for the
+# program with its window shown, minimised, and armed in the tray; CPU ms and wake-ups
+# of the program during a 20 s wheel wait, in which its window stays painted.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -41,6 +44,16 @@ setup() {  # setup DIR LIST
 cpu_ms() {  # time on a CPU of all threads of PID, in ms
   cat /proc/"$1"/task/*/schedstat | awk '{t += $1} END {print int(t / 1000000)}'
 }
+threads() {  # "tid voluntary-context-switches" of each thread of PID: each switch is a sleep, then a wake-up
+  local t
+  for t in /proc/"$1"/task/*; do echo "${t##*/} $(awk '/^voluntary_ctxt_switches/{print $2}' "$t/status")"; done
+}
+wakeups() {  # wakeups BEFORE AFTER [TID]: the wake-ups between two `threads` lists, of all threads or of
+  # thread TID (threads that ended meanwhile are lost)
+  awk -v only="${3:-}" 'NR == FNR {a[$1] = $2; next} only == "" || $1 == only {n += $2 - ($1 in a ? a[$1] : 0)}
+    END {print n + 0}' <(echo "$1") <(echo "$2")
+}
+secs=${IDLE_SECONDS:-60}
 run_in() {  # run_in DIR CMD...: starts CMD in DIR with a private home, prints the pid
   local dir=$1; shift
   (cd "$dir" && HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config exec "$@" >/dev/null 2>&1) &
@@ -58,27 +71,38 @@ tick_ir=$(awk '/^summary:/{print $2}' "$work/cg.out")
 tick_calls=$(awk 'match($0, /^c?fn=\(([0-9]+)\) kal::CKalvorethDlg::OnTimer\(\)/) {id = substr($0, index($0, "(") + 1); sub(/\).*/, "", id)}
   id != "" && $0 ~ "^cfn=\\(" id "\\)" {getline; split($1, a, "="); n += a[2]} END {print n + 0}' "$work/cg.out")
 
-# 2. 60 idle seconds, side by side: the window shown, then hidden in the tray by SET.
+# 2. 60 idle seconds, side by side, under a window manager with a tray host: the
+# bare app, and three copies of the program: its window shown, its window
+# minimised (not armed), and armed in the tray by SET (a 30-minute countdown).
+openbox >/dev/null 2>&1 & pids+=($!)
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true --expand false \
   >/dev/null 2>&1 & pids+=($!)
-setup "$work/idle" ''
-p1=$(run_in "$work/idle" ./kalvoreth); pids+=($p1)
-p2=$(run_in "$work" ./bare); pids+=($p2)
-p4=$(run_in "$work" ./bare_clock); pids+=($p4)
+sleep 1
+for v in shown hidden armed; do setup "$work/$v" ''; done
+ps=$(run_in "$work/shown" ./kalvoreth); pids+=($ps)
+ph=$(run_in "$work/hidden" ./kalvoreth); pids+=($ph)
+pa=$(run_in "$work/armed" ./kalvoreth); pids+=($pa)
+pb=$(run_in "$work" ./bare); pids+=($pb)
+pc=$(run_in "$work" ./bare_clock); pids+=($pc)
 sleep 3
-a1=$(cpu_ms "$p1"); a2=$(cpu_ms "$p2"); a4=$(cpu_ms "$p4")
-sleep 60
-b1=$(cpu_ms "$p1"); b2=$(cpu_ms "$p2"); b4=$(cpu_ms "$p4")
+window_of() {  # the visible top-level window of PID
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do echo "$w"; return; done
+}
+wh=$(window_of "$ph"); wa=$(window_of "$pa")
+xdotool windowminimize "$wh"
 # SET: the button sits 11..55 x 122..136 dialog units into the window.
-win=$(xdotool search --name '^kalvoreth$' | head -1)
-eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}')"
-xdotool mousemove $((wx + 35)) $((wy + 205)) click 1
-sleep 2
-h1=$(cpu_ms "$p1"); h2=$(cpu_ms "$p2")
-sleep 60
-i1=$(cpu_ms "$p1"); i2=$(cpu_ms "$p2")
-mapped=$(xwininfo -id "$win" | awk '/Map State/{print $NF}')
-kill "$p1" "$p2" "$p4"; wait "$p1" "$p2" "$p4" 2>/dev/null || true
+eval "$(xwininfo -id "$wa" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}')"
+xdotool mousemove $((wx + 35)) $((wy + 205)) click 1 mousemove 5 5
+sleep 3
+hidden_state=$(xwininfo -id "$wh" | awk '/Map State/{print $NF}')
+armed_state=$(xwininfo -id "$wa" | awk '/Map State/{print $NF}')
+declare -A c0 v0
+for p in $ps $ph $pa $pb $pc; do c0[$p]=$(cpu_ms "$p"); v0[$p]=$(threads "$p"); done
+sleep "$secs"
+declare -A c1 v1
+for p in $ps $ph $pa $pb $pc; do c1[$p]=$(cpu_ms "$p"); v1[$p]=$(threads "$p"); done
+kill $ps $ph $pa $pb $pc; wait $ps $ph $pa $pb $pc 2>/dev/null || true
 
 # 3. A 20-second wheel wait: an item 5 s ahead followed by a wheel line, C020.
 mkdir -p "$work/wheel/home/.local/share/applications"
@@ -96,15 +120,24 @@ p3=$(cd "$work/wheel" && HOME=$work/wheel/home XDG_CONFIG_HOME=$work/wheel/home/
 # The launch itself (at +14 s) is not part of the wait: count from +15 s to the end
 # of the wait at +34 s.
 sleep 15
-w1=$(cpu_ms "$p3")
+w1=$(cpu_ms "$p3"); x1=$(threads "$p3")
 sleep 19
-w2=$(cpu_ms "$p3")
+w2=$(cpu_ms "$p3"); x2=$(threads "$p3")
 
-printf 'idle tick (callgrind): %d instructions per tick (%d ticks, %d instructions)\n' \
+printf 'tick (callgrind, window shown): %d instructions per tick (%d ticks, %d instructions)\n' \
   $((tick_ir / (tick_calls > 0 ? tick_calls : 1))) "$tick_calls" "$tick_ir"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", (b ? a / b : 0)}'; }
-printf 'idle CPU over 60 s, window shown: kalvoreth %d ms, bare Qt app %d ms (ratio %s), bare app showing a clock %d ms (ratio %s)\n' \
-  $((b1 - a1)) $((b2 - a2)) "$(ratio $((b1 - a1)) $((b2 - a2)))" $((b4 - a4)) "$(ratio $((b1 - a1)) $((b4 - a4)))"
-printf 'idle CPU over 60 s, in the tray (window %s): kalvoreth %d ms, bare Qt app %d ms, ratio %s\n' \
-  "$mapped" $((i1 - h1)) $((i2 - h2)) "$(ratio $((i1 - h1)) $((i2 - h2)))"
-printf 'CPU during a 20 s wheel wait (19 s of it, after the launch, up to the click and wheel): %d ms\n' $((w2 - w1))
+rate() { awk -v n="$1" -v s="$secs" 'BEGIN{printf "%.3f", n / s}'; }
+printf 'over %d idle seconds, side by side (CPU is noisy on a shared machine; wake-ups are not):\n' "$secs"
+printf '  %-44s %8s %8s %11s %12s\n' '' 'CPU ms' 'vs bare' 'wake-ups/s' '(main thread)'
+line() {
+  printf '  %-44s %8d %8s %11s %12s\n' "$1" $((c1[$2] - c0[$2])) "$(ratio $((c1[$2] - c0[$2])) $((c1[$pb] - c0[$pb])))" \
+    "$(rate "$(wakeups "${v0[$2]}" "${v1[$2]}")")" "$(rate "$(wakeups "${v0[$2]}" "${v1[$2]}" "$2")")"
+}
+line 'bare Qt app, 100 ms timer' "$pb"
+line 'bare Qt app showing a clock' "$pc"
+line 'kalvoreth, window shown' "$ps"
+line "kalvoreth, minimised ($hidden_state)" "$ph"
+line "kalvoreth, armed in the tray ($armed_state)" "$pa"
+printf 'during a 20 s wheel wait (19 s of it, after the launch, up to the click and wheel): CPU %d ms, %s wake-ups/s\n' \
+  $((w2 - w1)) "$(awk -v n="$(wakeups "$x1" "$x2")" 'BEGIN{printf "%.2f", n / 19}')"

@@ -13,6 +13,15 @@ bool ScriptedView::ShowWindow(int cmd) {
     return was;
 }
 
+void ScriptedView::ScheduleTick(Time at, int withinMs) {
+    ++schedules;
+    if (!clockMs) return;
+    const std::int64_t now = clockMs();
+    std::int64_t t = at * 1000;
+    if (withinMs >= 0 && now + withinMs < t) t = now + withinMs;
+    nextTickMs = t < now ? now : t;
+}
+
 bool ScriptedView::TrayAdd(int icon, const std::string& tip) {
     ++trayAdds;
     if (!trayAccepts) return false;
@@ -39,22 +48,26 @@ bool ScriptedView::TrayDelete() {
 
 int ScriptedView::TrackPopupMenu(const std::vector<MenuItem>& items, Point at) {
     menus.push_back({items, at});
+    TickAtOnce();
     return menuAnswer ? menuAnswer(items) : 0;
 }
 
 int ScriptedView::MessageBox(const std::string& text, unsigned flags) {
     messages.push_back({text, flags});
+    TickAtOnce();
     if (messageAnswer) return messageAnswer(messages.back());
     return (flags & 0xF) == MB_YESNO ? IDYES : IDOK;
 }
 
 int ScriptedView::DoContinueDlg(const std::string& c) {
     continueCaptions.push_back(c);
+    TickAtOnce();
     return continueAnswer ? continueAnswer() : IDNO;
 }
 
 int ScriptedView::DoQuitDlg(const std::string& c) {
     quitCaptions.push_back(c);
+    TickAtOnce();
     return quitAnswer ? quitAnswer() : IDOK;
 }
 

@@ -3,6 +3,7 @@
 // ticks before it answers, as a real nested modal loop would.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -100,8 +101,22 @@ public:
     void StartTimer(int ms) override {
         timerRunning = true;
         timerMs = ms;
+        if (clockMs) timerStartedMs = clockMs();
+        nextTickMs = timerStartedMs + ms;
     }
     void StopTimer() override { timerRunning = false; }
+    // Ticks on demand, as the window does it: the moment of the next tick on the
+    // virtual clock (clockMs), set by StartTimer, ScheduleTick and the at-once
+    // requests of nested loops. Tests that tick at the plain 100 ms pace ignore it.
+    std::function<std::int64_t()> clockMs;
+    std::int64_t nextTickMs = 0;
+    std::int64_t timerStartedMs = 0;
+    int schedules = 0;
+    void ScheduleTick(Time at, int withinMs) override;
+    void TickAtOnce() {
+        if (clockMs && clockMs() < nextTickMs) nextTickMs = clockMs();
+    }
+    bool IsWindowOnScreen() override { return visible && !minimized; }
     void EndDialog() override { ended = true; }
     void PostQuit(int code) override { quitCode = code; }
 

@@ -1,0 +1,91 @@
+// When the tick is needed. Within a second nothing the tick does can change on
+// its own: the clock label changes with the second, and the deadline, the two
+// prompts, the timed entries, the switch-time run, the idle display, the tray
+// tip and the minute reload all fall on known seconds. Everything else changes
+// through an event (a click, an edit, a launch result, a resume), and the view
+// asks for a tick at once after each. So after each tick the program names the
+// next second it needs and the view sleeps until then, instead of ticking ten
+// times a second; at most a minute passes between two ticks (the reload).
+#include "KalvorethDlg.h"
+
+namespace kal {
+
+void CKalvorethDlg::OnTickTimer() {
+    const Time before = m_platform.Now();
+    const bool armedBefore = m_bArmed != 0;
+    OnTimer();
+    m_timeClockShown = before;
+    if (armedBefore && m_bArmed) m_timeDeadlineChecked = before;
+    ScheduleNextTick();
+}
+
+void CKalvorethDlg::ScheduleNextTick() {
+    const TickMoment next = NextTickMoment();
+    m_view.ScheduleTick(next.at, next.withinMs);
+}
+
+CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
+    // The clock is read afresh: the tick may have blocked for a long while.
+    const Time now = m_platform.Now();
+    const LocalTime lt = Local(now);
+    const TickMoment atOnce{now, -1};
+    // The next minute: the reload, the idle display and the tray tip change with it,
+    // and the switch-time run, the extend prompt and the deadline fall on it.
+    TickMoment next{now + (60 - lt.second), -1};
+    const auto consider = [&](Time t) {
+        if (t > now && t < next.at) next.at = t;
+    };
+
+    // While an edit holds no valid time the tick does nothing; editing is an event.
+    if (!CheckTimeEdits()) return next;
+
+    if (m_view.IsWindowOnScreen()) {
+        // The clock label: at once when it is behind (the window was just shown, or
+        // the tick blocked for a while), else at the next second.
+        if (m_timeClockShown != now) return atOnce;
+        consider(now + 1);
+    }
+    if (!m_bTrayIconAdded && m_nTrayAddAttempts > 0 && m_nTrayAddAttempts < 120) consider(now + 1);
+
+    // Due now but not yet done (the tick that would have done it was busy or ran
+    // before the state allowed it): at once.
+    if (m_bStartupPending && m_bSequenceReady) return atOnce;
+    if (m_nLastMinute != lt.minute && !m_bStartupRunning && !m_bTimedLaunchBusy) return atOnce;
+    if (m_bStartupRegistered && m_bAfterSwitchTime && m_bStartupWait && m_bArmed && m_bSwitchRunPending &&
+        lt.hour == m_nSwitchHour && lt.minute == m_nSwitchMinute)
+        return atOnce;
+    // A launch that asked to be launched again: the tick re-runs the start-up sequence
+    // for as long as the result stays; at the tick's own pace, never in a tight loop.
+    if (m_nLastLaunchResult == 2) next.withinMs = 100;
+
+    if (m_bArmed) {
+        Time deadline = FromLocal({lt.year, lt.month, lt.day, m_nEditHour, m_nEditMinute, 0});
+        if (lt.MinuteOfDay() > m_nEditHour * 60 + m_nEditMinute) deadline += 86400;
+        const Time extendAt = deadline - 180;
+        const Time quitAt = deadline - 15;
+        if ((now == extendAt && !m_bExtendPromptShown) || (now == quitAt && !m_bQuitPromptShown)) return atOnce;
+        if (now == deadline && m_timeDeadlineChecked != now) return atOnce;
+        if (!m_bExtendPromptShown) consider(extendAt);
+        if (!m_bQuitPromptShown) consider(quitAt);
+        consider(deadline);
+    }
+
+    if (m_nTimedLaunchState != 2 && m_nTimedCount > 0 && m_pTimedTables) {
+        int ahead = TimedSeconds(m_nTimedIndex) - lt.SecondOfDay();
+        if (ahead < 0) ahead += 86400;
+        const bool steppingMayRun = !m_bStartupPending && !m_bStartupRunning && !m_bTimedLaunchBusy && m_bSequenceReady;
+        if (ahead != 0) {
+            consider(now + ahead);
+        } else if (now != m_timeLastTimedLaunch && steppingMayRun) {
+            // Due this second. Right after an ordinary start the entry waits out the
+            // ten-second hold, which ends on the boot clock, not on a wall-clock second.
+            const std::int64_t holdEndsMs =
+                (static_cast<std::int64_t>(m_nUptimeAtStart) + 11) * 1000 - static_cast<std::int64_t>(m_platform.UptimeMs());
+            if (m_nStartupMode != STARTUP_MODE_NONE || holdEndsMs <= 0) return atOnce;
+            if (next.withinMs < 0 || holdEndsMs < next.withinMs) next.withinMs = static_cast<int>(holdEndsMs);
+        }
+    }
+    return next;
+}
+
+}  // namespace kal
