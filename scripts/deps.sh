@@ -17,6 +17,7 @@ test_packages=(
     xvfb xauth xdotool x11-utils imagemagick trayer openbox
     python3-dbusmock dbus dbus-x11 xterm valgrind tzdata libglib2.0-bin strace
     g++-mingw-w64-x86-64-posix googletest wine64 wine fonts-wine
+    clang-14 libclang-rt-14-dev
 )
 
 usage() {
