@@ -5,7 +5,7 @@
 #
 #   scripts/analyse.sh
 #
-# Needs clang-tidy-14 and cppcheck (scripts/deps.sh analyse). The compile
+# Installs what is missing first (scripts/deps.sh analyse). The compile
 # commands come from a configure-only build tree, build/analyse. A finding
 # that is not a fault is justified where it stands: NOLINT(check) with the
 # reason, or a cppcheck inline suppression with the reason. The exit status
@@ -15,6 +15,7 @@ set -euo pipefail
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 cd -- "$root"
 
+scripts/deps.sh analyse
 dirs=(src/core src/cli src/platform/linux src/platform/posix src/gui)
 
 cmake -S . -B build/analyse -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \

@@ -73,6 +73,11 @@ def main():
         write("slide", name + "-fields", b"\x01" + b"".join(bytes([len(f)]) + f for f in
                                                            [b"23", b"00", b"00", b"01", b"00", b"00", b"3600"]) + data)
 
+    # Faults found by fuzzing, kept as seeds so that they stay mended.
+    # A lone CR is a line end: the run and the slide once joined the two lines.
+    write("linkrun", "found-lone-cr", b"a\rb")
+    write("slide", "found-lone-cr", b"\x00" + u32(0) + u32(86399) + u32(60) + b"a 10:00:00\rb")
+
     for name, fields in {"plain": (b"30", b"20", b"5"), "pairs": (b"030 010", b"20 5", b"0"),
                          "refused": (b"-1", b"1000", b"5 "), "empty": (b"", b"", b"")}.items():
         write("waitfields", name, b"".join(bytes([len(f)]) + f for f in fields) +
@@ -92,6 +97,8 @@ def main():
     for name, image in images.items():
         write("settings", name, header(92, 120, 7, 59, 30, 0x0A) + image + LISTS["everyday-crlf"])
     write("settings", "short-file", header(0x80 | 40, 3000, 12, 0, 10, 0x00) + settings()[:40] + LISTS["quit"])
+    # Found: a set hour of 0x7fffffff overflowed in the start-up mode decision.
+    write("settings", "found-set-hour-overflow", header(92, 120, 7, 59, 1, 0x00) + settings(o12=0x7FFFFFFF))
     write("settings", "no-list", header(92, 60, 0, 0, 5, 0x01) + settings(o24=1))
     write("settings", "minutes", header(92, 200, 11, 58, 40, 0x06) + settings(o24=1, o28=1765700000) +
           LISTS["schedules-crlf-final"])
