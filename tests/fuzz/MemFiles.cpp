@@ -13,6 +13,7 @@ MemFiles& Files() {
 }
 }  // namespace fuzz
 
+// Files here are always regular and writable; a missing one is the only failure.
 bool ReadFileBytes(const std::string& path, std::string& out) {
     auto it = fuzz::Files().files.find(path);
     if (it == fuzz::Files().files.end()) return false;
@@ -37,6 +38,16 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     fuzz::Files().files[path] = bytes;
     return true;
 }
+
+bool AppendFileBytes(const std::string& path, const std::string& bytes) {
+    auto it = fuzz::Files().files.find(path);
+    if (it == fuzz::Files().files.end()) return false;  // never created
+    fuzz::Files().appends.push_back({path, bytes});
+    it->second += bytes;
+    return true;
+}
+
+FileFault LastFileFault() { return FileFault::None; }
 
 bool PatchFileBytes(const std::string& path, const std::vector<FilePatch>& patches) {
     auto it = fuzz::Files().files.find(path);

@@ -22,10 +22,12 @@ struct MemFiles {
         std::string bytes;
     };
     std::vector<Replace> replaces;
+    std::vector<Replace> appends;
     void Clear() {
         files.clear();
         patches.clear();
         replaces.clear();
+        appends.clear();
     }
 };
 

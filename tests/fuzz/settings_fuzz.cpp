@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const auto width = static_cast<long>(p.patch.bytes.size());
         KAL_CHECK(offset >= 0 && width > 0 && offset % 4 + width <= 4 && offset + width <= SettingsFile::kSize);
     }
+    for (const auto& a : files.appends) KAL_CHECK(a.path == kList);
     KAL_CHECK(files.files.count(kSettings) && files.files[kSettings].size() <= SettingsFile::kSize);
     std::string before = list;
     for (const auto& r : files.replaces) {
