@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     const std::vector<std::string> utf8 = Utf8Arguments();
+    // cppcheck-suppress containerOutOfBounds ; begin() + 1 only when there is an element (the program name)
     const std::vector<std::string_view> args(utf8.begin() + (utf8.empty() ? 0 : 1), utf8.end());
 #else
     const std::vector<std::string_view> args(argv + 1, argv + argc);
