@@ -78,20 +78,5 @@ inline std::vector<std::string> CrLfLines(std::string_view data) {
     }
 }
 
-inline bool HasLoneCr(std::string_view data) {
-    for (std::size_t i = 0; i < data.size(); ++i)
-        if (data[i] == '\r' && (i + 1 == data.size() || data[i + 1] != '\n')) return true;
-    return false;
-}
-
-// Set KALVORETH_FUZZ_LONE_CR=skip to leave out the line checks on inputs with a
-// lone CR (for a tree whose list readers do not yet take it as a line end).
-inline bool SkipLoneCr() {
-    static const bool skip = [] {
-        const char* v = std::getenv("KALVORETH_FUZZ_LONE_CR");
-        return v && std::string_view(v) == "skip";
-    }();
-    return skip;
-}
 
 }  // namespace kal::fuzz

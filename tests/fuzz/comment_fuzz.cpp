@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string removed = ToggleComments(data, range, 1, inner);
     KAL_CHECK(CountLf(removed) == CountLf(data));
     KAL_CHECK(removed.size() <= data.size() && (data.size() - removed.size()) % 2 == 0);
-    KAL_CHECK(data.size() - removed.size() <= 2 * (CountLf(data) + 1));
+    KAL_CHECK(data.size() - removed.size() <= 2 * fuzz::ListLines(data).size());
     // What stays is the list with some "//" pairs taken out, in order.
     std::size_t j = 0;
     for (std::size_t i = 0; i < data.size(); ++i) {

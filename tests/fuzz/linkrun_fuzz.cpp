@@ -54,18 +54,15 @@ void CheckAdvanced(const RunLine& before, const std::string& after) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string_view data(reinterpret_cast<const char*>(bytes), size);
     const LinkPlan plan = PlanLinkRun(data);
-    const bool lineChecks = !(fuzz::SkipLoneCr() && fuzz::HasLoneCr(data));
     const std::vector<std::string> ref = fuzz::ListLines(data);
     if (plan.overLimit) {
-        if (lineChecks) KAL_CHECK(ref.size() > static_cast<std::size_t>(kMaxLines));
+        KAL_CHECK(ref.size() > static_cast<std::size_t>(kMaxLines));
         KAL_CHECK(plan.steps.empty());
         return 0;
     }
     KAL_CHECK(plan.lines.size() <= static_cast<std::size_t>(kMaxLines));
-    if (lineChecks) {
-        KAL_CHECK(plan.lines.size() == ref.size());
-        for (std::size_t i = 0; i < ref.size(); ++i) KAL_CHECK(plan.lines[i].raw == ref[i]);
-    }
+    KAL_CHECK(plan.lines.size() == ref.size());
+    for (std::size_t i = 0; i < ref.size(); ++i) KAL_CHECK(plan.lines[i].raw == ref[i]);
 
     // The steps.
     KAL_CHECK(plan.steps.size() <= static_cast<std::size_t>(kMaxLaunches));

@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string data = in.Rest();
     const std::string out = SlideTimes(data, slide);
 
-    if (fuzz::SkipLoneCr() && fuzz::HasLoneCr(data)) return 0;
     const std::vector<std::string> before = fuzz::ListLines(data);
     const std::vector<std::string> after = fuzz::CrLfLines(out);
     KAL_CHECK(before.size() == after.size());
