@@ -3,6 +3,7 @@
 #
 #   scripts/deps.sh run    to build and run the program
 #   scripts/deps.sh test   the same, plus what the tests need
+#   scripts/deps.sh analyse  the same as run, plus the static analysers
 #
 # Needs root for the install; uses sudo when not root. When everything is
 # present, apt is not touched at all.
@@ -17,10 +18,12 @@ test_packages=(
     xvfb xauth xdotool x11-utils imagemagick trayer openbox
     python3-dbusmock dbus dbus-x11 xterm valgrind tzdata libglib2.0-bin strace
     g++-mingw-w64-x86-64-posix googletest wine64 wine fonts-wine
+    clang-14 libclang-rt-14-dev
 )
+analyse_packages=(clang-tidy-14 cppcheck)
 
 usage() {
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|analyse" >&2
     exit 2
 }
 
@@ -28,6 +31,7 @@ usage() {
 case $1 in
 run) wanted=("${run_packages[@]}") ;;
 test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+analyse) wanted=("${run_packages[@]}" "${analyse_packages[@]}") ;;
 *) usage ;;
 esac
 

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds Kalvoreth with its tests and runs every test: the Linux suite, then
-# the Windows suite (the Windows programs cross-built and run under Wine).
+# Builds Kalvoreth with its tests and runs every test: the Linux suite; the
+# core, the command line and their tests again under AddressSanitizer and
+# UBSan (preset asan: any report fails); each fuzz target for a short smoke
+# run from its seeds (tests/fuzz/run.sh --smoke; run.sh --time runs them
+# long); then the Windows suite (the Windows programs cross-built and run
+# under Wine).
 #
 #   scripts/test.sh
 #
@@ -15,6 +19,8 @@ cd -- "$root"
 scripts/deps.sh test
 cmake --preset ci
 cmake --build --preset ci
+cmake --preset asan
+cmake --build --preset asan
 
 # shellcheck source=scripts/xserver.sh
 source scripts/xserver.sh
@@ -29,6 +35,10 @@ echo "test: virtual X server on $DISPLAY"
 status=0
 # A test that hangs is stopped after 5 minutes (tests may set their own TIMEOUT).
 ctest --preset ci --timeout 300 || status=$?
+echo "test: the core and the command line under the sanitizers"
+UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan --timeout 300 || status=$?
+echo "test: fuzz smoke run"
+tests/fuzz/run.sh --smoke || status=$?
 
 # The Windows programs, cross-built with MinGW-w64 and tested under Wine in a
 # private prefix with one persistent wineserver, on the same X server.

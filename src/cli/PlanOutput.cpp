@@ -111,7 +111,8 @@ void TimedTable(std::string& out, const PlanReport& r) {
 
 std::string FormatTimeOfDay(int seconds) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600 % 100, seconds / 60 % 60, seconds % 60);
+    // At most 8 characters: the buffer always holds them, so the count is of no use.
+    (void)std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600 % 100, seconds / 60 % 60, seconds % 60);
     return buf;
 }
 

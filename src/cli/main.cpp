@@ -87,7 +87,7 @@ int Run(const std::vector<std::string_view>& args) {
     CommandResult result = command->run(global, rest);
     // Output that cannot be written is a failure, not a success with nothing shown.
     if (!WriteAll(stdout, result.out)) {
-        std::fputs("kalvoreth-list: cannot write the output\n", stderr);
+        (void)std::fputs("kalvoreth-list: cannot write the output\n", stderr);  // nowhere left to report to
         return 1;
     }
     WriteAll(stderr, result.err);
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     const std::vector<std::string> utf8 = Utf8Arguments();
+    // cppcheck-suppress containerOutOfBounds ; begin() + 1 only when there is an element (the program name)
     const std::vector<std::string_view> args(utf8.begin() + (utf8.empty() ? 0 : 1), utf8.end());
 #else
     const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     try {
         return Run(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "%s: %s\n%s", kProgramName, e.what(), UsageLines().c_str());
+        (void)std::fprintf(stderr, "%s: %s\n%s", kProgramName, e.what(), UsageLines().c_str());  // exits 2 anyway
         return 2;
     }
 }
