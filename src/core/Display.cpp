@@ -6,7 +6,7 @@ namespace kal {
 
 namespace {
 constexpr const char* kCountdownCaptions[] = {"30m後に電源を切る", "1h後に電源を切る", "1h30m後に電源を切る"};
-constexpr Time kCountdownSpans[] = {30 * 60, 60 * 60, 90 * 60};
+constexpr Time kCountdownSpans[] = {Time{30} * 60, Time{60} * 60, Time{90} * 60};
 }  // namespace
 
 void CKalvorethDlg::UpdateCountdownCaption() {
@@ -53,7 +53,7 @@ void CKalvorethDlg::RefreshDisplay() {
     if (m_nPowerOffKind == 0) {
         if (m_nStartupMode == STARTUP_MODE_WAIT_SWITCH && m_bLinkMode) {
             m_bShowSwitchPlusCountdown = 1;
-            const Time total = (m_nSwitchHour * 60 + m_nSwitchMinute) * 60 + m_spanCountdown;
+            const Time total = (Time{m_nSwitchHour} * 60 + m_nSwitchMinute) * 60 + m_spanCountdown;
             m_nEditHour = static_cast<int>(total / 3600 % 24);
             m_nEditMinute = static_cast<int>(total / 60 % 60);
         } else {

@@ -16,7 +16,7 @@ constexpr const char* kChosenUnreadable = "指定したファイルが開けま�
 }  // namespace
 
 std::string CKalvorethDlg::LinkFileFullPath() const {
-    const std::string path = DataPath(linkfmt::kFileName);
+    std::string path = DataPath(linkfmt::kFileName);
     // The path is UTF-8: it goes through char8_t, as a path made from a plain
     // string is read in the system's ANSI code page on some systems.
     try {

@@ -108,7 +108,7 @@ std::string SlideTimes(std::string_view data, const Slide& slide) {
         int n = (T + slide.width) % 86400;
         if (n < 0) n += 86400;
         const int parts[3] = {n / 3600, n % 3600 / 60, n % 60};
-        for (int k = 0; k < 3; ++k) {
+        for (std::size_t k = 0; k < 3; ++k) {
             t[k * 3] = static_cast<char>('0' + parts[k] / 10);
             t[k * 3 + 1] = static_cast<char>('0' + parts[k] % 10);
         }

@@ -112,7 +112,7 @@ std::string LinuxPlatform::DesktopFolder() {
     if (file) {
         std::ostringstream text;
         text << file.rdbuf();
-        const std::string dir = xdg::UserDirFromText(text.str(), "XDG_DESKTOP_DIR", home);
+        std::string dir = xdg::UserDirFromText(text.str(), "XDG_DESKTOP_DIR", home);
         if (!dir.empty()) {
             return dir;
         }
@@ -125,7 +125,7 @@ std::string LinuxPlatform::StartupFolder() {
     // registering for start-up copies a file into it.
     const std::string config = xdg::ConfigHome();
     xdg::MakeFolders(config, 0700);
-    const std::string dir = config + "/autostart";
+    std::string dir = config + "/autostart";
     xdg::MakeFolders(dir, 0755);
     return dir;
 }

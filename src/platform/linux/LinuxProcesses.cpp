@@ -70,7 +70,7 @@ std::vector<Platform::ProcessInfo> LinuxPlatform::Processes() {
         if (exe.empty()) {
             continue;  // kernel threads, other users' processes, processes gone
         }
-        result.push_back({std::atoi(entry->d_name), procfs::BaseName(exe)});
+        result.push_back({static_cast<int>(std::strtol(entry->d_name, nullptr, 10)), procfs::BaseName(exe)});
     }
     closedir(dir);
     return result;

@@ -70,6 +70,7 @@ struct Launched {
 // Starts `args` directly (no shell), in `folder` (empty: our current one).
 bool Spawn(const std::vector<std::string>& args, const std::string& folder, Launched* launched) {
     std::vector<gchar*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) {
         argv.push_back(const_cast<gchar*>(a.c_str()));
     }

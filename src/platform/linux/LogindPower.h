@@ -4,7 +4,7 @@
 #include <chrono>
 #include <functional>
 
-struct _GDBusConnection;
+struct _GDBusConnection;  // NOLINT(bugprone-reserved-identifier): GLib's own name, declared ahead
 
 namespace kal {
 

@@ -139,7 +139,7 @@ std::optional<std::string> FileUrlPath(const std::string& text) {
     if (rest.empty() || rest.front() != '/') {
         return std::nullopt;  // a file on another host is not ours to open
     }
-    const std::optional<std::string> decoded = PercentDecoded(rest);
+    std::optional<std::string> decoded = PercentDecoded(rest);
     if (decoded && Exists(*decoded)) {
         return decoded;
     }

@@ -135,7 +135,7 @@ bool IsMaximised(xcb_connection_t* c, xcb_window_t w, const Atoms& a) {
     return vert && horz;
 }
 
-void Run(int pid, std::string startupId, std::chrono::milliseconds bound,
+void Run(int pid, const std::string& startupId, std::chrono::milliseconds bound,
          const std::atomic<bool>& stop) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     int screenNumber = 0;

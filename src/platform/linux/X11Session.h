@@ -2,7 +2,7 @@
 // display every X11 service of the platform quietly does nothing.
 #pragma once
 
-struct _XDisplay;
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name, declared ahead
 
 namespace kal {
 

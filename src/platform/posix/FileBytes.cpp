@@ -185,7 +185,7 @@ bool FollowLinks(const std::string& path, std::string& target) {
         if (link.empty()) return Fail(FileFault::Missing);
         if (link[0] != '/') {
             const std::size_t slash = current.rfind('/');
-            if (slash != std::string::npos) link = current.substr(0, slash + 1) + link;
+            if (slash != std::string::npos) link.insert(0, current, 0, slash + 1);
         }
         current = link;
     }
@@ -242,7 +242,10 @@ Fd MakeTemp(const std::string& folder, const std::string& name, mode_t mode, std
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string unique(kTempUnique, 'x');
         for (char& c : unique) c = kChars[random() % (sizeof kChars - 1)];
-        const std::string path = folder + "/" + TempPrefix(name) + unique;
+        std::string path = folder;
+        path += '/';
+        path += TempPrefix(name);
+        path += unique;
         Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         if (!fd.valid()) {
             if (errno == EEXIST) continue;
