@@ -50,6 +50,9 @@ std::string SessionLimitNotice(const std::string& platformName, bool waylandSess
 }
 
 bool LoadQtTranslations(QCoreApplication& app) {
+    // Sizes, dates and file types in Qt's dialogs follow the default locale, whatever
+    // the system's: the program speaks Japanese only.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_ja"), folder)) {

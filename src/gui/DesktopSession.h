@@ -40,8 +40,9 @@ private:
 // when it can do everything. `platformName` is Qt's (xcb, wayland...).
 std::string SessionLimitNotice(const std::string& platformName, bool waylandSession, bool x11Display);
 
-// Loads Qt's Japanese translations (qtbase_ja) into the application; false
-// (after a line on stderr that says what to install) when they are missing.
+// Makes Japanese the default locale and loads Qt's Japanese translations
+// (qtbase_ja) into the application; false (after a line on stderr that says
+// what to install) when they are missing.
 bool LoadQtTranslations(QCoreApplication& app);
 
 }  // namespace kal::gui

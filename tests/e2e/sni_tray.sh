@@ -13,11 +13,16 @@
 # 4. 終了 from that popup ends the program with status 0, saves the close time
 #    (offset 28 of settings.txt) and takes the icon out of the tray.
 #
-#   sni_tray.sh PROGRAM MAKE_SETTINGS
+# 5. with PROBE (the window's tray icon alone, tray_probe.cpp): the icon that
+#    marks a list which ends the program replaces the picture (NewIcon, other
+#    IconPixmap), with its tooltip.
+#
+#   sni_tray.sh PROGRAM MAKE_SETTINGS [PROBE]
 #
 # Set KAL_E2E_SHOT=FILE to keep a screenshot of the icon in the host.
 source "$(dirname "$0")/lib.sh"
-e2e_begin "$@"
+probe=${3:-}
+e2e_begin "$1" "$2"
 for tool in dbus-daemon gdbus gtk-sni-tray-standalone xdotool; do
     command -v "$tool" >/dev/null || { echo "SKIP: no $tool (scripts/deps.sh test installs it)"; exit 77; }
 done
@@ -180,4 +185,40 @@ for _ in $(seq 20); do
     sleep 0.1
 done
 [[ $(watcher_property RegisteredStatusNotifierItems) != *"$service"* ]] || fail "the icon stayed in the tray"
-echo "PASS: StatusNotifierItem tray: tooltip, arming, both popups, 終了"
+
+# ---- 5. the icon changes ----
+if [[ -n $probe ]]; then
+    coproc PROBE { exec "$probe" 2>"$work/probe.log"; }
+    pids+=("$PROBE_PID")
+    read -r -t 20 line <&"${PROBE[0]}" && [[ $line == shown ]] || fail "the probe did not start: $(cat "$work/probe.log")"
+    item=
+    for _ in $(seq 100); do
+        item=$(watcher_property RegisteredStatusNotifierItems | grep -o "'[^']*'" | head -n 1 | tr -d "'" || true)
+        [[ -n $item ]] && break
+        sleep 0.1
+    done
+    [[ -n $item ]] || fail "the probe's icon did not register"
+    service=${item%%/*}
+    object=/${item#*/}
+    [[ $item == */* ]] || object=/StatusNotifierItem
+    gdbus monitor --session --dest "$service" >"$work/monitor2.log" 2>&1 &
+    pids+=("$!")
+    sleep 0.3
+    item_property IconPixmap | md5sum >"$work/icon.before"
+    echo quit-mark >&"${PROBE[1]}"
+    read -r -t 10 line <&"${PROBE[0]}" && [[ $line == changed ]] || fail "the probe did not change the icon"
+    for _ in $(seq 30); do
+        grep -q NewIcon "$work/monitor2.log" && break
+        sleep 0.1
+    done
+    grep -q NewIcon "$work/monitor2.log" || fail "the host was not told of the new icon"
+    item_property IconPixmap | md5sum >"$work/icon.after"
+    ! cmp -s "$work/icon.before" "$work/icon.after" || fail "the icon's picture did not change"
+    [[ $(item_property ToolTip) == *"'1 h 5 m'"* ]] || fail "the tooltip is not 1 h 5 m: $(item_property ToolTip)"
+    if [[ -n ${KAL_E2E_SHOT:-} ]]; then
+        sleep 0.5
+        import -window root "${KAL_E2E_SHOT%.png}-quit-mark.png"
+    fi
+    exec {PROBE[1]}>&-
+fi
+echo "PASS: StatusNotifierItem tray: tooltip, arming, both popups, 終了${probe:+, icon change}"
