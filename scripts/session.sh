@@ -11,14 +11,15 @@
 #                             program with (none, or dbus-run-session --)
 
 kal_running_copy() {
-    local program=$1/kalvoreth entry exe
-    for entry in /proc/[0-9]*; do
-        exe=$(readlink "$entry/exe" 2>/dev/null) || continue
+    local program=$1/kalvoreth pid exe
+    # Programs named kalvoreth, whatever their folder; then the one of FOLDER.
+    for pid in $(pgrep -x kalvoreth 2>/dev/null); do
+        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
         # A running program whose file was replaced (a new install) keeps the
         # old, now deleted, file.
         exe=${exe% (deleted)}
         if [[ $exe == "$program" ]]; then
-            echo "${entry#/proc/}"
+            echo "$pid"
             return 0
         fi
     done
