@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034  # KAL_BUS_WRAPPER is read by the script that sources this
 # What scripts/run.sh needs to know of the user's session before it starts the
 # program. Source this file from bash; it defines functions only.
 #
@@ -32,8 +32,9 @@ kal_running_copy() {
 # start from the desktop entry without the variable meets the same lock.
 kal_runtime_dir() {
     [[ -n ${XDG_RUNTIME_DIR:-} && -d $XDG_RUNTIME_DIR ]] && return 0
-    local dir=/tmp/kalvoreth-$(id -u)
-    mkdir -p -m 700 -- "$dir"
+    local dir
+    dir=/tmp/kalvoreth-$(id -u)
+    mkdir -m 700 -- "$dir" 2>/dev/null || true
     if [[ -L $dir || ! -O $dir ]]; then
         echo "run: $dir belongs to someone else; set XDG_RUNTIME_DIR to a folder of yours" >&2
         return 1

@@ -190,7 +190,9 @@ done
 if [[ -n $probe ]]; then
     coproc PROBE { exec "$probe" 2>"$work/probe.log"; }
     pids+=("$PROBE_PID")
-    read -r -t 20 line <&"${PROBE[0]}" && [[ $line == shown ]] || fail "the probe did not start: $(cat "$work/probe.log")"
+    line=
+    read -r -t 20 line <&"${PROBE[0]}" || true
+    [[ $line == shown ]] || fail "the probe did not start: $(cat "$work/probe.log")"
     item=
     for _ in $(seq 100); do
         item=$(watcher_property RegisteredStatusNotifierItems | grep -o "'[^']*'" | head -n 1 | tr -d "'" || true)
@@ -206,7 +208,9 @@ if [[ -n $probe ]]; then
     sleep 0.3
     item_property IconPixmap | md5sum >"$work/icon.before"
     echo quit-mark >&"${PROBE[1]}"
-    read -r -t 10 line <&"${PROBE[0]}" && [[ $line == changed ]] || fail "the probe did not change the icon"
+    line=
+    read -r -t 10 line <&"${PROBE[0]}" || true
+    [[ $line == changed ]] || fail "the probe did not change the icon"
     for _ in $(seq 30); do
         grep -q NewIcon "$work/monitor2.log" && break
         sleep 0.1
@@ -219,6 +223,8 @@ if [[ -n $probe ]]; then
         sleep 0.5
         import -window root "${KAL_E2E_SHOT%.png}-quit-mark.png"
     fi
-    exec {PROBE[1]}>&-
+    # The end of its input ends the probe.
+    probe_in=${PROBE[1]}
+    exec {probe_in}>&-
 fi
 echo "PASS: StatusNotifierItem tray: tooltip, arming, both popups, 終了${probe:+, icon change}"
