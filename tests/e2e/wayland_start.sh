@@ -6,7 +6,8 @@
 #    window is an X11 window carrying its PID, Weston shows it, and it says
 #    once what cannot work for native Wayland windows.
 # 2. Without an X11 display it runs as a native Wayland program, shows its
-#    window, and says once what cannot work at all.
+#    window, says once what cannot work at all, and (given a tray host on the
+#    session bus) its tray icon registers, with its tip, and opens its popup.
 #
 #   wayland_start.sh PROGRAM MAKE_SETTINGS
 #
@@ -96,7 +97,30 @@ notices=$(grep -c 'Wayland session: running through Xwayland' "$work/xwayland.lo
 ((notices == 1)) || fail "the notice on Xwayland was said $notices times: $(cat "$work/xwayland.log")"
 grep -q 'native Wayland programs' "$work/xwayland.log" || fail "the notice does not say what cannot work"
 
-# ---- 2. natively, without an X11 display ----
+# ---- 2. natively, without an X11 display, with a StatusNotifierItem tray ----
+# A private session bus with a watcher and host (the host draws on Xwayland).
+tray=0
+if command -v gtk-sni-tray-standalone >/dev/null && command -v dbus-daemon >/dev/null; then
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" --print-address=3 \
+        3>"$work/bus.address" 2>/dev/null &
+    pids+=("$!")
+    for _ in $(seq 100); do
+        [[ -s $work/bus.address ]] && break
+        sleep 0.05
+    done
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+    GDK_BACKEND=x11 DISPLAY=$xdisplay NO_AT_BRIDGE=1 gtk-sni-tray-standalone -w --top --end --size 30 \
+        >"$work/host.log" 2>&1 &
+    pids+=("$!")
+    for _ in $(seq 100); do
+        gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+            --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
+            IsStatusNotifierHostRegistered 2>/dev/null | grep -q true && { tray=1; break; }
+        sleep 0.1
+    done
+    ((tray)) || fail "no StatusNotifierItem host on the private bus: $(cat "$work/host.log")"
+fi
 ./kalvoreth >"$work/native.log" 2>&1 &
 pid=$!
 pids+=("$pid")
@@ -105,9 +129,37 @@ for _ in $(seq 150); do
     sleep 0.1
 done
 weston_shows "$pid" || fail "no native Wayland window: $(cat "$work/native.log") $(cat "$work/scene")"
+if ((tray)); then
+    # The tray works the same for a native Wayland program: its item, its tip,
+    # and its popup (a window of its own, placed by Weston).
+    item=
+    for _ in $(seq 100); do
+        item=$(gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+            --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
+            RegisteredStatusNotifierItems 2>/dev/null | grep -o "'[^']*'" | head -n 1 | tr -d "'" || true)
+        [[ -n $item ]] && break
+        sleep 0.1
+    done
+    [[ -n $item ]] || fail "the native program's icon did not register"
+    service=${item%%/*}
+    object=/${item#*/}
+    [[ $item == */* ]] || object=/StatusNotifierItem
+    tip=$(gdbus call --session --dest "$service" --object-path "$object" \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip)
+    [[ $tip == *"'kalvoreth'"* ]] || fail "the native program's tooltip: $tip"
+    views() { weston_shows "$pid" >/dev/null; grep -c "PID $pid," "$work/scene" || true; }
+    before=$(views)
+    gdbus call --session --dest "$service" --object-path "$object" \
+        --method org.kde.StatusNotifierItem.ContextMenu 0 0 >/dev/null
+    for _ in $(seq 30); do
+        (($(views) > before)) && break
+        sleep 0.1
+    done
+    (($(views) > before)) || fail "ContextMenu opened no popup on Wayland: $(cat "$work/scene")"
+fi
 screenshot native
 stop "$pid"
 notices=$(grep -c 'Wayland session without an X11 display: running as a native Wayland program' "$work/native.log" || true)
 ((notices == 1)) || fail "the native notice was said $notices times: $(cat "$work/native.log")"
 grep -q 'cannot work' "$work/native.log" || fail "the native notice does not say what cannot work"
-echo "PASS: Weston: through Xwayland and natively, each with its notice"
+echo "PASS: Weston: through Xwayland and natively, each with its notice$( ((tray)) && echo ', tray on Wayland')"
