@@ -130,17 +130,19 @@ done
 grep -q NewToolTip "$work/monitor.log" || fail "the host was not told of the new tooltip"
 
 # ---- 3. the two popups ----
-# A popup is a new top-level window of the program; prints "X Y W H" of it.
+# A popup is a top-level window of the program, mapped; prints "X Y W H" of
+# the first one found, waiting up to $1 tenths of a second (default 50).
 popup_geometry() {
     local id i
-    for ((i = 0; i < 50; i++)); do
-        id=$(xwininfo -root -children 2>/dev/null |
-            awk '/"kalvoreth": \("kalvoreth"/ {split($(NF-1), g, /[x+]/); if (g[1] > 40 && g[1] < 400 && g[2] < 200) {print $1; exit}}')
-        if [[ -n $id ]] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
-            xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-                /Width:/{w=$NF} /Height:/{h=$NF} END {print x, y, w, h}'
-            return 0
-        fi
+    for ((i = 0; i < ${1:-50}; i++)); do
+        for id in $(xwininfo -root -children 2>/dev/null |
+            awk '/"kalvoreth": \("kalvoreth"/ {split($(NF-1), g, /[x+]/); if (g[1] > 40 && g[1] < 400 && g[2] < 200) print $1}'); do
+            if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+                xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+                    /Width:/{w=$NF} /Height:/{h=$NF} END {print x, y, w, h}'
+                return 0
+            fi
+        done
         sleep 0.1
     done
     return 1
@@ -148,8 +150,7 @@ popup_geometry() {
 popup_closed() {
     local i
     for ((i = 0; i < 30; i++)); do
-        popup_geometry >/dev/null 2>&1 || return 0
-        sleep 0.1
+        popup_geometry 1 >/dev/null 2>&1 || return 0
     done
     return 1
 }
