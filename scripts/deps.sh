@@ -13,12 +13,14 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libglib2.0-dev libx11-dev libxcb1-dev libxtst-dev
     libgtest-dev libbenchmark-dev fonts-ipafont-gothic
+    qt6-translations-l10n qt6-wayland
 )
 test_packages=(
     xvfb xauth xdotool x11-utils imagemagick trayer openbox
     python3-dbusmock dbus dbus-x11 xterm valgrind tzdata libglib2.0-bin strace
     g++-mingw-w64-x86-64-posix googletest wine64 wine fonts-wine
     clang-14 libclang-rt-14-dev
+    weston xwayland haskell-gtk-sni-tray-utils
 )
 analyse_packages=(clang-tidy-14 cppcheck)
 

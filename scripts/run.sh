@@ -57,6 +57,15 @@ scripts/make-desktop-entry.sh "$home"
 
 echo "run: Kalvoreth is installed in $home"
 
+# shellcheck source=scripts/session.sh
+source "$root/scripts/session.sh"
+if running=$(kal_running_copy "$home"); then
+    echo "run: Kalvoreth already runs from $home (process $running): its icon is in the tray."
+    echo "run: the new build starts next time: quit it from the tray menu (終了), then run this again."
+    exit 0
+fi
+kal_runtime_dir
+
 display_usable() {
     [[ -n ${DISPLAY:-} ]] || return 1
     # Without xdpyinfo the display cannot be checked: trust it.
@@ -66,8 +75,9 @@ display_usable() {
 
 cd -- "$home"
 if display_usable; then
-    echo "run: starting $home/kalvoreth on $DISPLAY (a second start of the same program ends at once)"
-    exec ./kalvoreth
+    kal_session_bus
+    echo "run: starting $home/kalvoreth on $DISPLAY"
+    exec "${KAL_BUS_WRAPPER[@]}" ./kalvoreth
 fi
 
 # No display: a private virtual X server with a tray host.

@@ -57,6 +57,8 @@ void CKalvorethDlg::OnClose() {
     const Rect desk = m_view.DesktopRect();
     if (!desk.Contains(m_ptWindow) && !desk.Contains({m_ptWindow.x + kWidth - 1, m_ptWindow.y + kHeight - 1}))
         m_ptWindow = CentredPosition();
+    // A fresh settings file holds a placeholder position, marked by its close time.
+    const bool positionNeverSaved = m_timeClosed == m_platform.FromLocal({2011, 1, 1, 0, 0, 0});
     m_timeClosed = m_platform.Now();
     m_nUptimeAtClose = static_cast<int>(m_platform.UptimeMs() / 1000);
 
@@ -78,6 +80,13 @@ void CKalvorethDlg::OnClose() {
                        {S::kTimeClosed, m_timeClosed},
                        {S::kUptimeAtClose, m_nUptimeAtClose},
                        {S::kStartupWait, m_bStartupWait},
+                       {S::kWindowX, m_ptWindow.x},
+                       {S::kWindowY, m_ptWindow.y}});
+    } else if (positionNeverSaved) {
+        // Once the close time is saved the placeholder would pass for a saved
+        // position at the next start: the window's place is saved with it.
+        SettingsWrite({{S::kTimeClosed, m_timeClosed},
+                       {S::kUptimeAtClose, m_nUptimeAtClose},
                        {S::kWindowX, m_ptWindow.x},
                        {S::kWindowY, m_ptWindow.y}});
     } else {

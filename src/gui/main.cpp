@@ -1,6 +1,9 @@
 // The program: one instance per program file, the main window and its logic.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
+#include "DesktopSession.h"
 #include "KalvorethDlg.h"
 #include "KalvorethWindow.h"
 #include "LinuxPlatform.h"
@@ -15,7 +18,17 @@ int main(int argc, char* argv[]) {
     // and each one costs an extra completion event, two wake-ups, whenever the clock
     // label is repainted.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
-    QApplication app(argc, argv);
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* sessionType = std::getenv("XDG_SESSION_TYPE");
+    const char* display = std::getenv("DISPLAY");
+    kal::gui::AppArguments args(argc, argv,
+                                kal::gui::ChoosePlatform(wayland, sessionType, display, std::getenv("QT_QPA_PLATFORM")));
+    QApplication app(args.Count(), args.Values());
+    const std::string notice =
+        kal::gui::SessionLimitNotice(QGuiApplication::platformName().toStdString(),
+                                     kal::gui::IsWaylandSession(wayland, sessionType), display && *display);
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+    kal::gui::LoadQtTranslations(app);
     QApplication::setFont(kal::gui::UiFont());
     // The window spends its life hidden in the tray: closing a message box or a
     // dialog must not end the program; only the logic ends it.

@@ -68,7 +68,8 @@ TEST_F(PowerTest, HibernationInLaunchModeShowsTheWindowDisarmed) {
 }
 
 TEST_F(PowerTest, HibernationWithoutRegistrationEndsTheProgram) {
-    StartArmed({{S::kShutdownMode, 0}, {S::kLinkMode, 1}, {S::kStartupRegistered, 0}});
+    // A file that holds a saved window place (a fresh file's is saved at the first close).
+    StartArmed({{S::kShutdownMode, 0}, {S::kLinkMode, 1}, {S::kStartupRegistered, 0}, {S::kTimeClosed, 1000}});
     const std::string before = dir.Read("settings.txt");
     TickUntil(23, 0, 0);
     EXPECT_EQ(sim.hibernations, 1);

@@ -84,7 +84,7 @@ TEST_F(SettingsTest, WritersNeverCreateTheFile) {
 }
 
 TEST_F(SettingsTest, QuitChangesOnlyTheCloseTimeAndUptime) {
-    WriteSettings({{S::kPowerOffKind, 1}, {S::kSavedSetHour, 3}});
+    WriteSettings({{S::kPowerOffKind, 1}, {S::kSavedSetHour, 3}, {S::kTimeClosed, 1000}});
     Start();
     const std::string before = dir.Read("settings.txt");
     dlg->m_ptWindow = {5, 5};
@@ -100,6 +100,27 @@ TEST_F(SettingsTest, QuitChangesOnlyTheCloseTimeAndUptime) {
     EXPECT_EQ(SettingAt(S::kTimeClosed), static_cast<std::int32_t>(sim.Now()));
     EXPECT_EQ(SettingAt(S::kUptimeAtClose), 7200);
     EXPECT_EQ(view.quitCode, 0);
+}
+
+TEST_F(SettingsTest, QuitFromAFreshFileSavesThePlaceSoTheNextStartKeepsIt) {
+    // A fresh file: never-saved close time, placeholder position (0, 0). The
+    // start centres the window; a quit from the tray must not leave the
+    // placeholder to pass for a saved position at the next start.
+    WriteSettings({{S::kPowerOffKind, 1}, {S::kSavedSetHour, 3}});
+    Start();
+    EXPECT_EQ(view.pos, (Point{517, 271}));
+    dlg->OnCommand(ID_QUIT);
+    EXPECT_EQ(SettingAt(S::kWindowX), 517);
+    EXPECT_EQ(SettingAt(S::kWindowY), 271);
+    EXPECT_EQ(SettingAt(S::kTimeClosed), static_cast<std::int32_t>(sim.Now()));
+    EXPECT_EQ(SettingAt(S::kPowerOffKind), 1);  // the rest stays as it was
+    EXPECT_EQ(SettingAt(S::kSavedSetHour), 3);
+
+    dlg = std::make_unique<CKalvorethDlg>(sim, view);
+    dlg->m_strDataDir = dir.path();
+    view.pos = {0, 0};
+    Start();
+    EXPECT_EQ(view.pos, (Point{517, 271}));
 }
 
 TEST_F(SettingsTest, CloseButtonSavesTheSetTimeFromTheEdits) {

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# What scripts/run.sh prepares before it starts the program (scripts/session.sh),
+# with the real program on the test run's display:
+#
+# 1. a program running from the folder is found, also after its file was
+#    replaced by a new install; a program of the same name elsewhere is not;
+# 2. without XDG_RUNTIME_DIR and without a session bus the program starts with
+#    no "XDG_RUNTIME_DIR not set" warning and leaves no session bus behind
+#    (no dbus-launch --autolaunch: it records its bus under ~/.dbus);
+# 3. the desktop's bus at $XDG_RUNTIME_DIR/bus is used when it is there.
+#
+#   run_session.sh PROGRAM MAKE_SETTINGS
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
+# shellcheck source=scripts/session.sh
+source "$(dirname "$0")/../../scripts/session.sh"
+e2e_install kalvoreth
+cd -- "$app"
+
+# ---- 1. the running copy ----
+mkdir "$work/elsewhere"
+cp -- "$(command -v sleep)" "$work/elsewhere/kalvoreth"
+"$work/elsewhere/kalvoreth" 30 &
+pids+=("$!")
+! kal_running_copy "$app" >/dev/null || fail "a program in another folder counts as the running copy"
+mv -f -- "$app/kalvoreth" "$work/kalvoreth.saved"
+cp -- "$(command -v sleep)" "$app/kalvoreth"
+"$app/kalvoreth" 30 &
+sleeper=$!
+pids+=("$sleeper")
+[[ $(kal_running_copy "$app") == "$sleeper" ]] || fail "the running copy was not found"
+# A new install renames another file over it: the running copy's file is gone.
+cp -- "$work/kalvoreth.saved" "$app/.kalvoreth.tmp"
+mv -f -- "$app/.kalvoreth.tmp" "$app/kalvoreth"
+[[ $(kal_running_copy "$app") == "$sleeper" ]] || fail "the running copy was lost when its file was replaced"
+kill "$sleeper"
+wait "$sleeper" 2>/dev/null || true
+! kal_running_copy "$app" >/dev/null || fail "an ended copy still counts as running"
+
+# ---- 2. no runtime folder, no bus ----
+stop_program() {  # stop_program: ends the program running from $app, waits for it
+    local pid i
+    pid=$(kal_running_copy "$app") || fail "the program did not start: $(cat "$work/log")"
+    kill "$pid"
+    for ((i = 0; i < 50; i++)); do
+        kal_running_copy "$app" >/dev/null || return 0
+        sleep 0.1
+    done
+    fail "the program did not end"
+}
+alive() {
+    local stat
+    stat=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ $stat != Z* ]]
+}
+started() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        xdotool search --onlyvisible --name '^kalvoreth$' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+(
+    unset XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
+    kal_runtime_dir
+    [[ -d $XDG_RUNTIME_DIR && -O $XDG_RUNTIME_DIR && $(stat -c %a "$XDG_RUNTIME_DIR") == 700 ]] ||
+        fail "no private runtime folder: ${XDG_RUNTIME_DIR:-unset}"
+    kal_session_bus
+    [[ ${KAL_BUS_WRAPPER[*]} == "dbus-run-session --" ]] || fail "no private bus for a session without one"
+    exec "${KAL_BUS_WRAPPER[@]}" ./kalvoreth >"$work/log" 2>&1
+) &
+wrapper=$!
+pids+=("$wrapper")
+started || fail "no window: $(cat "$work/log")"
+stop_program
+for _ in $(seq 50); do
+    alive "$wrapper" || break
+    sleep 0.1
+done
+! alive "$wrapper" || fail "the private bus did not end with the program"
+wait "$wrapper" 2>/dev/null || true
+! grep -q XDG_RUNTIME_DIR "$work/log" || fail "warned: $(cat "$work/log")"
+[[ ! -e $HOME/.dbus ]] || fail "a session bus was started for the display: $(find "$HOME/.dbus")"
+
+# ---- 3. the desktop's bus ----
+command -v dbus-daemon >/dev/null || { echo "SKIP: no dbus-daemon"; exit 77; }
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" >/dev/null 2>&1 &
+pids+=("$!")
+for _ in $(seq 50); do
+    [[ -S $XDG_RUNTIME_DIR/bus ]] && break
+    sleep 0.1
+done
+(
+    unset DBUS_SESSION_BUS_ADDRESS
+    kal_session_bus
+    [[ ${#KAL_BUS_WRAPPER[@]} -eq 0 && $DBUS_SESSION_BUS_ADDRESS == "unix:path=$XDG_RUNTIME_DIR/bus" ]] ||
+        fail "the desktop's bus was not taken: ${DBUS_SESSION_BUS_ADDRESS:-unset} ${KAL_BUS_WRAPPER[*]}"
+)
+echo "PASS: run.sh's session: running copy, runtime folder, no stray bus, the desktop's bus"
