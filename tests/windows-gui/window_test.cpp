@@ -236,6 +236,42 @@ void PowerRequestAtDeadline(const std::string& program) {
     Kill(run);
 }
 
+// A blocking wait of the list run (the normal-start wait of 6 s before its wheel
+// event) keeps the window alive: it answers messages within a second, so Windows
+// never calls it "not responding"; no tick runs, and a click on SET waits until
+// the run is over.
+void WaitKeepsWindowAlive(const std::string& program) {
+    const Installation inst = Install(program);
+    {
+        std::ofstream out(inst.File(L"link_path.txt").c_str(), std::ios::binary | std::ios::trunc);
+        out << "C006";
+    }
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    const std::regex clock("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+    Expect(WaitFor(5000, [&] { return std::regex_match(ItemText(main, 1000), clock); }), "the clock shows the time");
+    Click(main, 1012);  // LINK: the run waits 6 s, sends its wheel event, waits 1 s
+    Sleep(1500);
+    const std::string clockInWait = ItemText(main, 1000);
+    Click(main, 1011);  // SET: would hide the window
+    for (int i = 0; i < 4; ++i) {
+        DWORD_PTR result = 0;
+        const ULONGLONG before = GetTickCount64();
+        const LRESULT answered =
+            SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &result);
+        Expect(answered != 0, "the window answers within a second during the wait (try " + std::to_string(i) + ")");
+        const ULONGLONG took = GetTickCount64() - before;
+        if (took < 800) Sleep(static_cast<DWORD>(800 - took));
+    }
+    Expect(IsWindowVisible(main) != FALSE, "the click on SET waits for the end of the run");
+    ExpectEq(ItemText(main, 1000), clockInWait, "no tick runs inside the wait");
+    Expect(WaitFor(10000, [&] { return !IsWindowVisible(main); }), "after the run, SET (or LINK) arms and hides");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -247,6 +283,7 @@ int main(int argc, char** argv) {
         {"power-at-deadline", PowerRequestAtDeadline},
         {"minute-carry", MinuteSpinCarries},
         {"power-broadcast", PowerBroadcastsReachTheLogic},
+        {"wait-alive", WaitKeepsWindowAlive},
     };
     if (argc != 3 || !cases.count(argv[1])) {
         std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);

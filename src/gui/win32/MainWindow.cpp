@@ -7,11 +7,40 @@ namespace kal::win32 {
 
 namespace {
 constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kFlushDeferred = WM_APP + 17;
+
+long long WallMs() {
+    FILETIME ft{};
+    GetSystemTimeAsFileTime(&ft);
+    const auto t = static_cast<long long>((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    return (t - 116444736000000000LL) / 10000;
+}
+
+// Input anywhere on the thread, in the main loop or in a nested one, asks for a
+// tick at once: what the user did may have changed what is due.
+MainWindow* g_inputWatcher = nullptr;
+HHOOK g_inputHook = nullptr;
+
+LRESULT CALLBACK InputHook(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && wp == PM_REMOVE && g_inputWatcher) {
+        const UINT m = reinterpret_cast<const MSG*>(lp)->message;
+        const bool input = (m >= WM_KEYFIRST && m <= WM_KEYLAST) ||
+                           (m >= WM_LBUTTONDOWN && m <= WM_MOUSELAST) ||
+                           (m >= WM_NCLBUTTONDOWN && m <= WM_NCMBUTTONDBLCLK);
+        if (input) PostMessageW(g_inputWatcher->Hwnd(), kFlushDeferred, 0, 0);
+    }
+    return CallNextHookEx(g_inputHook, code, wp, lp);
+}
 
 Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 }  // namespace
 
 MainWindow::~MainWindow() {
+    if (g_inputWatcher == this) {
+        if (g_inputHook) UnhookWindowsHookEx(g_inputHook);
+        g_inputHook = nullptr;
+        g_inputWatcher = nullptr;
+    }
     if (m_hwnd) DestroyWindow(m_hwnd);
     if (m_indicatorBrush) DeleteObject(m_indicatorBrush);
     if (m_iconLarge) DestroyIcon(m_iconLarge);
@@ -22,6 +51,10 @@ bool MainWindow::Create() {
     m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     m_hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, &Proc,
                                 reinterpret_cast<LPARAM>(this));
+    if (m_hwnd && !g_inputWatcher) {
+        g_inputWatcher = this;
+        g_inputHook = SetWindowsHookExW(WH_GETMESSAGE, &InputHook, nullptr, GetCurrentThreadId());
+    }
     return m_hwnd != nullptr;
 }
 
@@ -125,9 +158,118 @@ void MainWindow::SetForeground() {
 
 void MainWindow::AcceptDropFiles() { DragAcceptFiles(m_hwnd, TRUE); }
 
-void MainWindow::StartTimer(int ms) { SetTimer(m_hwnd, kTickTimer, static_cast<UINT>(ms), nullptr); }
+// ---- the tick ----
 
-void MainWindow::StopTimer() { KillTimer(m_hwnd, kTickTimer); }
+void MainWindow::ArmTick() {
+    if (!m_tickRunning || m_waitDepth > 0) {
+        KillTimer(m_hwnd, kTickTimer);
+        return;
+    }
+    long long left = m_tickDueMs - WallMs();
+    if (left < USER_TIMER_MINIMUM) left = USER_TIMER_MINIMUM;
+    if (left > 24LL * 3600 * 1000) left = 24LL * 3600 * 1000;
+    SetTimer(m_hwnd, kTickTimer, static_cast<UINT>(left), nullptr);
+}
+
+void MainWindow::OnTickTimer() {
+    KillTimer(m_hwnd, kTickTimer);
+    if (!m_tickRunning || m_waitDepth > 0 || !m_dlg) return;
+    // A timer may come a little early: the moment's second must have begun.
+    if (WallMs() < m_tickDueMs) {
+        ArmTick();
+        return;
+    }
+    ++m_tickDepth;
+    // Until this tick names the next moment, loops it opens tick at the plain period.
+    m_tickDueMs = WallMs() + m_tickMs;
+    ArmTick();
+    m_dlg->OnTickTimer();
+    --m_tickDepth;
+    ArmTick();
+}
+
+void MainWindow::TickAtOnce() {
+    const long long now = WallMs();
+    if (now < m_tickDueMs) m_tickDueMs = now;
+    ArmTick();
+}
+
+void MainWindow::StartTimer(int ms) {
+    m_tickMs = ms;
+    m_tickRunning = true;
+    m_tickDueMs = WallMs() + ms;
+    ArmTick();
+}
+
+void MainWindow::StopTimer() {
+    m_tickRunning = false;
+    KillTimer(m_hwnd, kTickTimer);
+}
+
+void MainWindow::ScheduleTick(Time at, int withinMs) {
+    // A little after the second begins, so that the clock reads that second for sure.
+    long long due = static_cast<long long>(at) * 1000 + 2;
+    if (withinMs >= 0 && WallMs() + withinMs < due) due = WallMs() + withinMs;
+    m_tickDueMs = due;
+    ArmTick();
+}
+
+bool MainWindow::IsWindowOnScreen() { return IsWindowVisible(m_hwnd) && !IsIconic(m_hwnd); }
+
+void MainWindow::Deliver(std::function<void()> call) {
+    if (m_waitDepth > 0) {
+        m_deferred.push_back(std::move(call));
+        return;
+    }
+    call();
+    TickAtOnce();
+}
+
+void MainWindow::FlushDeferred() {
+    if (m_waitDepth > 0) return;  // another wait began: its end flushes
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_deferred);
+    for (auto& call : calls) Deliver(std::move(call));
+    TickAtOnce();
+}
+
+void MainWindow::WaitKeepingAlive(int ms) {
+    if (ms <= 0) return;
+    ++m_waitDepth;
+    ArmTick();
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
+    // Paints, sent messages (other programs', the system's "are you there?" among
+    // them) and posted messages; never keys or clicks, which stay queued.
+    const UINT wake = QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_TIMER;
+    const UINT take = PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MSG msg{};
+        bool handled = false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, take)) {
+            handled = true;
+            if (msg.message == WM_QUIT) {
+                // Kept for the loop that runs once the wait is over.
+                m_quitDuringWait = true;
+                m_quitCode = static_cast<int>(msg.wParam);
+                continue;
+            }
+            // No input here; whatever a posted message asks of the logic is deferred.
+            DispatchMessageW(&msg);
+            if (GetTickCount64() >= end) break;
+        }
+        if (handled) continue;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), wake, 0);
+    }
+    --m_waitDepth;
+    ArmTick();
+    if (m_waitDepth == 0) {
+        if (m_quitDuringWait) {
+            m_quitDuringWait = false;
+            PostQuitMessage(m_quitCode);
+        }
+        if (!m_deferred.empty()) PostMessageW(m_hwnd, kFlushDeferred, 0, 0);
+    }
+}
 
 void MainWindow::EndDialog() {
     // The window goes once the loop has ended and the logic has let go of it.
@@ -142,7 +284,8 @@ void MainWindow::PostQuit(int code) {
     PostQuitMessage(code);
 }
 
-HWND MainWindow::ModalOwner() const {
+HWND MainWindow::ModalOwner() {
+    TickAtOnce();
     return IsWindowVisible(m_hwnd) && !IsIconic(m_hwnd) ? m_hwnd : nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Win32.h"
 
@@ -29,6 +30,11 @@ public:
     bool QuitRequested() const { return m_quitRequested; }
     // Runs the message loop until the logic ends the run; the exit code.
     int RunMessageLoop();
+    // A blocking wait of the logic (the platform's wait hook): for up to `ms` the
+    // window repaints and answers the messages Windows and other programs send it,
+    // so it never turns "not responding"; no tick runs, and input, posted commands
+    // and tray clicks wait until the wait is over.
+    void WaitKeepingAlive(int ms);
 
     // ---- View: controls ----
     std::string GetItemText(int id) override;
@@ -53,6 +59,8 @@ public:
     void AcceptDropFiles() override;
     void StartTimer(int ms) override;
     void StopTimer() override;
+    void ScheduleTick(Time at, int withinMs) override;
+    bool IsWindowOnScreen() override;
     void EndDialog() override;
     void PostQuit(int code) override;
 
@@ -86,7 +94,19 @@ private:
     INT_PTR OnColorStatic(HDC dc, HWND control);
     void ReaddTrayIcon();
     // The owner of a dialog or message box: the window while it can be seen.
-    HWND ModalOwner() const;
+    // Each nested loop asks for a tick at once, so that it ticks from its start.
+    HWND ModalOwner();
+    // The tick (MainWindow.cpp). One timer, one-shot, armed for the moment the logic
+    // names. A WM_TIMER reaches the window procedure inside nested loops too (dialogs,
+    // message boxes, menus), also while a tick runs one: the loop then ticks while
+    // the outer tick waits for it.
+    void ArmTick();
+    void OnTickTimer();
+    void TickAtOnce();
+    // A call into the logic for a user action or a notice: held while a blocking wait
+    // runs, then made; a tick at once after each.
+    void Deliver(std::function<void()> call);
+    void FlushDeferred();
     bool SendTray(DWORD message, int iconId, const std::string& tip);
 
     HWND m_hwnd = nullptr;
@@ -102,6 +122,14 @@ private:
     std::string m_trayTip;
     bool m_hiddenByLogic = false;
     bool m_quitRequested = false;
+    bool m_tickRunning = false;
+    int m_tickMs = 100;
+    long long m_tickDueMs = 0;  // wall clock, ms since 1970
+    int m_tickDepth = 0;        // ticks running, one inside the other
+    int m_waitDepth = 0;        // blocking waits running
+    bool m_quitDuringWait = false;
+    int m_quitCode = 0;
+    std::vector<std::function<void()>> m_deferred;
 };
 
 }  // namespace kal::win32

@@ -9,6 +9,7 @@ namespace kal::win32 {
 namespace {
 constexpr UINT kTrayCallback = WM_USER + 100;  // 1124
 constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kFlushDeferred = WM_APP + 17;  // deferred calls, and a tick at once
 constexpr UINT kAboutCommand = 16;
 
 // Buttons whose clicks the logic handles as commands.
@@ -75,15 +76,23 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_TIMER:
         if (wp != kTickTimer) return FALSE;
-        m_dlg->OnTimer();
+        OnTickTimer();
         return TRUE;
+    case kFlushDeferred:
+        FlushDeferred();
+        return TRUE;
+    case WM_SHOWWINDOW:
+    case WM_SIZE:
+        // Shown, hidden, minimised or restored: the clock label's ticks start or stop.
+        TickAtOnce();
+        return FALSE;
     case WM_COMMAND:
         return OnCommand(LOWORD(wp), HIWORD(wp)) ? TRUE : FALSE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lp);
         if (header->idFrom == IDC_W_MINUTE_SPIN && header->code == UDN_DELTAPOS) {
             const auto* change = reinterpret_cast<const NMUPDOWN*>(lp);
-            m_dlg->OnMinuteSpinDelta(change->iPos, change->iDelta);
+            Deliver([this, pos = change->iPos, delta = change->iDelta] { m_dlg->OnMinuteSpinDelta(pos, delta); });
             SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, 0);  // the up-down goes on with its own step
             return TRUE;
         }
@@ -91,18 +100,20 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_CONTEXTMENU:
         // The logic reads the cursor and the controls' places and picks the menu.
-        m_dlg->OnContextMenu();
+        Deliver([this] { m_dlg->OnContextMenu(); });
         return TRUE;
     case kTrayCallback:
-        m_dlg->OnTrayNotify(static_cast<int>(LOWORD(lp)));
+        Deliver([this, event = static_cast<int>(LOWORD(lp))] { m_dlg->OnTrayNotify(event); });
         return TRUE;
     case WM_POWERBROADCAST:
-        if (m_powerSink) m_powerSink(wp, lp);
+        Deliver([this, wp, lp] {
+            if (m_powerSink) m_powerSink(wp, lp);
+        });
         SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, TRUE);
         return TRUE;
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == kAboutCommand) {
-            m_dlg->OnSysCommand(kAboutCommand);
+            Deliver([this] { m_dlg->OnSysCommand(kAboutCommand); });
             return TRUE;
         }
         return FALSE;
@@ -110,11 +121,13 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         m_dlg->OnMove();
         return FALSE;
     case WM_LBUTTONDBLCLK:
-        m_dlg->OnLButtonDblClk();
+        Deliver([this] { m_dlg->OnLButtonDblClk(); });
         return TRUE;
     case WM_CLOSE:
         // The logic saves, removes the tray icon and ends the run itself.
-        if (!m_quitRequested) m_dlg->OnClose();
+        Deliver([this] {
+            if (!m_quitRequested && m_dlg) m_dlg->OnClose();
+        });
         return TRUE;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wp));
@@ -139,21 +152,21 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 bool MainWindow::OnCommand(int id, int code) {
     if (IsButtonCommand(id)) {
         if (code != BN_CLICKED) return false;
-        m_dlg->OnCommand(id);
+        Deliver([this, id] { m_dlg->OnCommand(id); });
         return true;
     }
     // The commands of the menus, also when they come as command messages
     // (keyboard tools, automation).
     if (IsMenuCommand(id) && (code == 0 || code == 1)) {
-        m_dlg->OnCommand(id);
+        Deliver([this, id] { m_dlg->OnCommand(id); });
         return true;
     }
     if (code == EN_SETFOCUS && id == IDC_W_HOUR_EDIT) {
-        m_dlg->OnHourEditFocus();
+        Deliver([this] { m_dlg->OnHourEditFocus(); });
         return true;
     }
     if (code == EN_SETFOCUS && id == IDC_W_MINUTE_EDIT) {
-        m_dlg->OnMinuteEditFocus();
+        Deliver([this] { m_dlg->OnMinuteEditFocus(); });
         return true;
     }
     // Escape (IDCANCEL) and Enter without a default button (IDOK) do not end the
@@ -173,7 +186,7 @@ void MainWindow::OnDropFiles(HDROP drop) {
         if (!path.empty()) paths.push_back(Utf8(path));
     }
     DragFinish(drop);
-    if (!paths.empty()) m_dlg->OnDropFiles(paths);
+    if (!paths.empty()) Deliver([this, paths] { m_dlg->OnDropFiles(paths); });
 }
 
 INT_PTR MainWindow::OnColorStatic(HDC dc, HWND control) {

@@ -19,6 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     window.SetDialog(&dlg);
     platform.SetPowerEventHandler([&dlg](int event) { dlg.OnPowerBroadcast(event); });
     window.SetPowerSink([&platform](WPARAM wp, LPARAM) { platform.OnPowerBroadcast(wp); });
+    platform.SetWaitHook([&window](int ms) { window.WaitKeepingAlive(ms); });
 
     dlg.OnInitDialog();
     int code = 0;
@@ -30,6 +31,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         code = window.RunMessageLoop();
     }
     dlg.OnDestroy();
+    platform.SetWaitHook(nullptr);
     platform.SetPowerEventHandler(nullptr);
     window.SetPowerSink(nullptr);
     window.SetDialog(nullptr);

@@ -95,7 +95,14 @@ Time WindowsPlatform::FromLocal(const LocalTime& lt) {
 }
 
 void WindowsPlatform::Sleep(int ms) {
-    if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+    if (ms <= 0) return;
+    if (waitHook_) {
+        const std::uint64_t end = GetTickCount64() + static_cast<std::uint64_t>(ms);
+        for (std::uint64_t now = GetTickCount64(); now < end; now = GetTickCount64())
+            waitHook_(static_cast<int>(end - now));
+        return;
+    }
+    ::Sleep(static_cast<DWORD>(ms));
 }
 
 void WindowsPlatform::WaitUntil(Time t) {
@@ -103,6 +110,10 @@ void WindowsPlatform::WaitUntil(Time t) {
     for (;;) {
         const std::int64_t left = t * 1000 - (NowFileTime() - kEpochDifference) / 10000;
         if (left <= 0) return;
+        if (waitHook_) {
+            waitHook_(static_cast<int>(left < 1000 ? left : 1000));
+            continue;
+        }
         ::Sleep(static_cast<DWORD>(left < 1000 ? left : 1000));
     }
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,11 @@ public:
     Time FromLocal(const LocalTime& lt) override;
     void Sleep(int ms) override;
     void WaitUntil(Time t) override;
+    // While set, the two blocking waits hand each stretch of waiting (in ms) to `wait`
+    // instead of sleeping: the program's window uses it to stay painted and to answer
+    // the system's messages, without handling input or ticking. `wait` may return
+    // early; the waits go on until their moment has come.
+    void SetWaitHook(std::function<void(int ms)> wait) { waitHook_ = std::move(wait); }
 
     // program identity (WindowsIdentity.cpp)
     std::string ModulePath() override;
@@ -88,6 +94,7 @@ private:
 
     std::string powerRecordFile_;
     std::function<void(int)> powerHandler_;
+    std::function<void(int)> waitHook_;
     bool resumeDelivered_ = true;  // until a suspend, a resume notification is a repeat
     bool comInitialised_ = false;
     void* instanceLock_ = nullptr;  // the mutex handle, held until the process ends
