@@ -14,7 +14,8 @@ zip_path=$(realpath -m -- "${1:-$root/build/kalvoreth-windows.zip}")
 cd -- "$root"
 
 cmake --preset windows >/dev/null
-cmake --build --preset windows >/dev/null
+# Only the two programs: the zip needs no tests.
+cmake --build --preset windows --target kalvoreth kalvoreth-list >/dev/null
 
 build=$root/build/windows
 program=$(find "$build/src" -name kalvoreth.exe -type f -print -quit)
