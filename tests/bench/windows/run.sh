@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The Windows program under Wine beside the Linux Qt program, in one run.
+#
+#   tests/bench/windows/run.sh [RUNS]        (default 5 start-ups of each)
+#
+# Measures, on one private Xvfb with a tray host:
+#   start-up  fork() to the X MapNotify of the main window (tests/bench/mapwait),
+#             median of RUNS, and VmRSS 2 s after it, for kalvoreth.exe under
+#             Wine, a bare native dialog with a 100 ms timer under Wine (Wine's own
+#             cost), and the Linux kalvoreth;
+#   idle      CPU ms and wake-ups (voluntary context switches, all threads) over
+#             IDLE_SECONDS (default 60) of each program with its window shown and
+#             armed in the tray by SET (30-minute countdown), side by side, and the
+#             shared wineserver's over the same seconds; VmRSS at the end.
+# The Wine figures are of the program's own process (wine keeps its pid across
+# the loader's exec); the wineserver and the prefix's services (explorer.exe for
+# the tray, services.exe...) are shared by every Wine program and counted apart.
+# The machine may be shared: CPU ms are noisy, wake-ups are not.
+# Uses build/windows (the windows preset; built when missing) and the Linux
+# program of KALVORETH_LINUX_BUILD (default build/ci, else build/release).
+# Not a test: CI does not run it.
+set -euo pipefail
+here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd -- "$here/../../.." && pwd)
+runs=${1:-5}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS]" >&2; exit 2; }
+secs=${IDLE_SECONDS:-60}
+cd -- "$root"
+
+exe=$(find build/windows/src -name kalvoreth.exe -type f -print -quit 2>/dev/null || true)
+if [[ -z $exe ]]; then
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows --target kalvoreth >/dev/null
+    exe=$(find build/windows/src -name kalvoreth.exe -type f -print -quit)
+fi
+linux=${KALVORETH_LINUX_BUILD:-}
+if [[ -z $linux ]]; then
+    for d in build/ci build/release; do [[ -x $d/src/gui/kalvoreth ]] && { linux=$d; break; }; done
+fi
+if [[ -z $linux ]]; then
+    cmake --preset release >/dev/null && cmake --build --preset release --target kalvoreth >/dev/null
+    linux=build/release
+fi
+echo "bench: $exe, $linux/src/gui/kalvoreth"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-winbench.XXXXXX")
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -mwindows -static \
+    -o "$work/bare.exe" "$here/bare_dialog.cpp"
+g++ -std=c++20 -O2 -o "$work/mapwait" "$here/../mapwait.cpp" -lX11
+
+# shellcheck source=scripts/xserver.sh
+source scripts/xserver.sh
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+pids=()
+finish() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    kal_wine_stop
+    rm -rf -- "$wine_dir" "$work"
+}
+wine_dir=""
+KAL_CLEANUP_EXTRA=finish
+kal_cleanup_on_exit
+kal_start_xvfb
+export DISPLAY=$KAL_DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled:
+kal_start_tray_host "$KAL_DISPLAY"
+kal_wine_start >/dev/null
+wine_dir=$WINEPREFIX/drive_c/KalvorethBench
+rm -rf -- "$wine_dir"
+mkdir -p -- "$wine_dir"
+cp -- "$work/bare.exe" "$wine_dir/"
+
+# Program folders: the Windows one inside the prefix, the Linux one with a
+# private home whose desktop entry is in place (no reminder shows).
+setup_windows() { # DIR
+    mkdir -p -- "$1"
+    cp -- "$exe" "$1/kalvoreth.exe"
+    scripts/make-settings.sh "$1" >/dev/null
+    : >"$1/link_path.txt"
+}
+setup_linux() { # DIR
+    mkdir -p -- "$1/home/Desktop" "$1/home/.config" "$1/run"
+    chmod 700 "$1/run"
+    cp -- "$linux/src/gui/kalvoreth" "$1/"
+    scripts/make-settings.sh "$1" >/dev/null
+    : >"$1/link_path.txt"
+    printf '[Desktop Entry]\nType=Application\nName=kalvoreth\nExec=%s/kalvoreth\n' "$1" >"$1/home/Desktop/kalvoreth.desktop"
+}
+linux_env() { # DIR CMD...
+    local d=$1; shift
+    (cd -- "$d" && HOME=$d/home XDG_CONFIG_HOME=$d/home/.config XDG_DATA_HOME=$d/home/.local/share \
+        XDG_RUNTIME_DIR=$d/run exec "$@")
+}
+for v in start shown armed; do setup_windows "$wine_dir/$v"; setup_linux "$work/$v"; done
+
+# 1. Start-up and memory, alternating, after one discarded warm-up each.
+measure() { # NAME -> appends "ms kB" to $work/NAME.txt
+    case $1 in
+    wine) (cd -- "$wine_dir/start" && "$work/mapwait" kalvoreth 2000 "$(command -v wine)" kalvoreth.exe) ;;
+    bare) (cd -- "$wine_dir" && "$work/mapwait" bare 2000 "$(command -v wine)" bare.exe) ;;
+    linux) linux_env "$work/start" "$work/mapwait" kalvoreth 2000 ./kalvoreth ;;
+    esac >>"$work/$1.txt"
+}
+for n in wine bare linux; do measure $n; : >"$work/$n.txt"; done
+for ((i = 1; i <= runs; i++)); do
+    for n in wine bare linux; do measure $n; done
+    printf '.'
+done
+echo
+median() { # FILE COLUMN
+    cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END {
+        if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+range() { # FILE COLUMN DIVISOR -> "min-max"
+    cut -d' ' -f"$2" "$1" | sort -n | awk -v d="$3" 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.0f-%.0f", lo / d, hi / d }'
+}
+printf '%-34s %10s %12s %10s\n' "start-up, median of $runs" "window ms" "(range)" "RSS MB"
+for n in wine bare linux; do
+    case $n in wine) label="kalvoreth.exe (Wine)" ;; bare) label="bare dialog.exe (Wine)" ;; linux) label="kalvoreth (Linux, Qt)" ;; esac
+    printf '%-34s %10.0f %12s %10.1f\n' "$label" "$(median "$work/$n.txt" 1)" "($(range "$work/$n.txt" 1 1))" \
+        "$(awk -v k="$(median "$work/$n.txt" 2)" 'BEGIN { print k / 1024 }')"
+done
+
+# 2. Idle seconds side by side, under a window manager: each program shown, and
+# armed by SET (the button at 11..55 x 122..136 of the 137 x 153 dialog units).
+kal_start_bg openbox openbox
+sleep 1
+start_wine() { (cd -- "$1" && exec wine "$2") </dev/null >/dev/null 2>&1 & pids+=($!); }
+start_linux() {
+    (cd -- "$1" && HOME=$1/home XDG_CONFIG_HOME=$1/home/.config XDG_DATA_HOME=$1/home/.local/share \
+        XDG_RUNTIME_DIR=$1/run exec ./kalvoreth) </dev/null >/dev/null 2>&1 &
+    pids+=($!)
+}
+start_wine "$wine_dir/shown" kalvoreth.exe; pws=${pids[-1]}
+start_wine "$wine_dir/armed" kalvoreth.exe; pwa=${pids[-1]}
+start_wine "$wine_dir" bare.exe; pwb=${pids[-1]}
+start_linux "$work/shown"; pls=${pids[-1]}
+start_linux "$work/armed"; pla=${pids[-1]}
+window_of() { # PID -> its visible top-level window
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" --name '^kalvoreth$' 2>/dev/null); do echo "$w"; return; done
+}
+for p in $pwa $pla; do kal_wait_for 100 test -n "$(window_of "$p")" || true; done
+sleep 2
+set_button() { # PID: clicks SET in that program's window
+    local w wx wy ww wh
+    w=$(window_of "$1")
+    [[ -n $w ]] || { echo "bench: no window of $1" >&2; return; }
+    eval "$(xwininfo -id "$w" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}
+        /^  Width:/{print "ww=" $NF} /^  Height:/{print "wh=" $NF}')"
+    xdotool mousemove $((wx + ww * 33 / 137)) $((wy + wh * 135 / 153)) click 1 mousemove 5 5
+}
+# The Windows copies have no desktop shortcut: their reminder box goes first
+# (Return to the focused box), for each of them.
+dismiss() { # PID: presses Return in every window of PID smaller than its main window
+    local w main
+    main=$(window_of "$1")
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        [[ $w == "$main" ]] && continue
+        xdotool windowactivate --sync "$w" key Return 2>/dev/null || true
+    done
+}
+dismiss "$pws"; dismiss "$pwa"
+sleep 1
+set_button "$pwa"; set_button "$pla"
+sleep 3
+state() { # PID -> "shown"/"hidden"
+    if [[ -n $(window_of "$1") ]]; then echo shown; else echo hidden; fi
+}
+echo "windows: kalvoreth.exe shown $(state "$pws"), armed $(state "$pwa"); kalvoreth shown $(state "$pls"), armed $(state "$pla")"
+cpu_ms() { cat /proc/"$1"/task/*/schedstat | awk '{t += $1} END {print int(t / 1000000)}'; }
+wakes() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/{n += $2} END {print n + 0}'; }
+rss_mb() { awk '/^VmRSS/{printf "%.1f", $2 / 1024}' /proc/"$1"/status; }
+# The wineserver of this prefix (others may run theirs on this machine).
+wsrv=""
+for p in $(pgrep -u "$(id -u)" wineserver); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && wsrv=$p
+done
+declare -A c0 v0
+all=($pws $pwa $pwb $pls $pla ${wsrv:-})
+for p in "${all[@]}"; do c0[$p]=$(cpu_ms "$p"); v0[$p]=$(wakes "$p"); done
+sleep "$secs"
+printf '%-34s %10s %12s %10s\n' "over $secs idle s" "CPU ms" "wake-ups/s" "RSS MB"
+for p in "${all[@]}"; do
+    case $p in
+    "$pws") label="kalvoreth.exe (Wine), shown" ;; "$pwa") label="kalvoreth.exe (Wine), armed" ;;
+    "$pwb") label="bare dialog.exe (Wine)" ;; "$pls") label="kalvoreth (Linux), shown" ;;
+    "$pla") label="kalvoreth (Linux), armed" ;; *) label="wineserver (shared by the three)" ;;
+    esac
+    printf '%-34s %10d %12.1f %10s\n' "$label" $(($(cpu_ms "$p") - c0[$p])) \
+        "$(awk -v a="${v0[$p]}" -v b="$(wakes "$p")" -v s="$secs" 'BEGIN { print (b - a) / s }')" "$(rss_mb "$p")"
+done
