@@ -147,8 +147,12 @@ set_button() { # PID: clicks SET in that program's window
     local w wx wy ww wh
     w=$(window_of "$1")
     [[ -n $w ]] || { echo "bench: no window of $1" >&2; return; }
+    # The windows open on top of each other: this one comes to the front first.
+    xdotool windowactivate --sync "$w" 2>/dev/null || true
+    sleep 0.5
     eval "$(xwininfo -id "$w" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}
         /^  Width:/{print "ww=" $NF} /^  Height:/{print "wh=" $NF}')"
+    [[ -n ${BENCH_DEBUG:-} ]] && echo "SET of $1 at $wx,$wy ${ww}x$wh" >&2
     xdotool mousemove $((wx + ww * 33 / 137)) $((wy + wh * 135 / 153)) click 1 mousemove 5 5
 }
 # The Windows copies have no desktop shortcut: their reminder box goes first
