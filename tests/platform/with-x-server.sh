@@ -9,6 +9,10 @@ if [[ ${1:-} == --window-manager ]]; then
     window_manager=1
     shift
 fi
+# Listing the tests (CMake's test discovery at build time) needs no display.
+for arg in "$@"; do
+    [[ $arg == --gtest_list_tests ]] && exec "$@"
+done
 here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../../scripts/xserver.sh
 source "$here/../../scripts/xserver.sh"
