@@ -28,7 +28,7 @@ lines=(
     "//$home_url/Documents/memo.txt"
     "//$home_url/Downloads"
     "//https://example.org"
-    "// 時刻で開くには行末に「 12:00:00」のように時刻を書きます。時刻付きの行は // でも止まらないので、止めるには行ごと消します。"
+    "// 時刻で開くには行末に「 12:00:00」のように時刻を書きます。行頭に // のある時刻付きの行は何も開きません。"
     "//WMAX"
     "//https://example.com"
     "//WDEF"

@@ -43,7 +43,7 @@ lines=(
     "//C:\\Users\\Public\\Documents\\メモ.txt"
     "//C:\\Users\\Public\\Pictures"
     "//https://example.org"
-    "// 時刻で開くには行末に「 12:00:00」のように時刻を書きます。時刻付きの行は // でも止まらないので、止めるには行ごと消します。"
+    "// 時刻で開くには行末に「 12:00:00」のように時刻を書きます。行頭に // のある時刻付きの行は何も開きません。"
     "//WMAX"
     "//https://example.com"
     "//WDEF"
