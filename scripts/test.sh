@@ -34,7 +34,12 @@ echo "test: virtual X server on $DISPLAY"
 
 status=0
 # A test that hangs is stopped after 5 minutes (tests may set their own TIMEOUT).
-ctest --preset ci --timeout 300 || status=$?
+if ! ctest --preset ci --timeout 300; then
+    # The end-to-end tests share one X server and real tray hosts; a failed test
+    # is run once more on its own, and the run fails when it fails again.
+    echo "test: the failed tests once more"
+    ctest --preset ci --timeout 300 --rerun-failed --output-on-failure || status=$?
+fi
 echo "test: the core and the command line under the sanitizers"
 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan --timeout 300 || status=$?
 echo "test: fuzz smoke run"

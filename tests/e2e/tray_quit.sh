@@ -30,7 +30,11 @@ for _ in $(seq 200); do
     [[ -n $icon ]] && break
     sleep 0.1
 done
-[[ -n $icon ]] || fail "no tray icon appeared"
+if [[ -z $icon ]]; then
+    tray=gone
+    kill -0 "${pids[0]}" 2>/dev/null && tray=running
+    fail "no tray icon appeared (trayer $tray; the program said: $(cat "$work/log"))"
+fi
 x=0 y=0
 eval "$(xwininfo -id "$icon" | awk '/Absolute upper-left X/{print "x=" $NF} /Absolute upper-left Y/{print "y=" $NF}')"
 xdotool mousemove $((x + 8)) $((y + 8)) click 3
