@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Static analysis of the program's sources: clang-tidy (checks in .clang-tidy)
 # and cppcheck, on src/core, src/cli, src/platform/linux, src/platform/posix
-# and src/gui.
+# and src/gui/qt.
 #
 #   scripts/analyse.sh
 #
@@ -16,7 +16,7 @@ root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 cd -- "$root"
 
 scripts/deps.sh analyse
-dirs=(src/core src/cli src/platform/linux src/platform/posix src/gui)
+dirs=(src/core src/cli src/platform/linux src/platform/posix src/gui/qt)
 
 cmake -S . -B build/analyse -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
     -DKALVORETH_TESTS=OFF -DKALVORETH_GUI=ON >/dev/null
@@ -37,7 +37,7 @@ fi
 
 echo "analyse: cppcheck"
 includes=()
-for d in "${dirs[@]}" src/gui/dialogs; do includes+=(-I "$d"); done
+for d in "${dirs[@]}" src/gui/qt/dialogs; do includes+=(-I "$d"); done
 if ! cppcheck --quiet --std=c++20 --language=c++ --enable=warning,performance,portability \
     --inline-suppr --error-exitcode=1 --suppress=missingIncludeSystem \
     --template='{file}:{line}: {severity}: {message} [{id}]' \

@@ -17,7 +17,7 @@ cmake --preset release
 cmake --build --preset release
 
 binary=""
-for candidate in build/release/src/gui/kalvoreth build/release/kalvoreth build/release/bin/kalvoreth; do
+for candidate in build/release/src/gui/qt/kalvoreth build/release/kalvoreth build/release/bin/kalvoreth; do
     if [[ -f $candidate && -x $candidate ]]; then
         binary=$candidate
         break

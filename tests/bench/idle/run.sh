@@ -11,7 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 build=${1:-$root/build/release}
-if [ ! -x "$build/src/gui/kalvoreth" ]; then
+if [ ! -x "$build/src/gui/qt/kalvoreth" ]; then
   (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
 fi
 work=$(mktemp -d)
@@ -36,7 +36,7 @@ mkdir -m 700 "$work/run"
 # A program folder with its settings, a list, and the desktop entry it expects.
 setup() {  # setup DIR LIST
   mkdir -p "$1/home/Desktop" "$1/home/.config"
-  cp "$build/src/gui/kalvoreth" "$1/"
+  cp "$build/src/gui/qt/kalvoreth" "$1/"
   "$root/scripts/make-settings.sh" "$1" >/dev/null
   printf '%b' "$2" > "$1/link_path.txt"
   printf '[Desktop Entry]\nType=Application\nName=kalvoreth\nExec=%s/kalvoreth\n' "$1" > "$1/home/Desktop/kalvoreth.desktop"

@@ -35,13 +35,13 @@ if [[ -z $exe ]]; then
 fi
 linux=${KALVORETH_LINUX_BUILD:-}
 if [[ -z $linux ]]; then
-    for d in build/ci build/release; do [[ -x $d/src/gui/kalvoreth ]] && { linux=$d; break; }; done
+    for d in build/ci build/release; do [[ -x $d/src/gui/qt/kalvoreth ]] && { linux=$d; break; }; done
 fi
 if [[ -z $linux ]]; then
     cmake --preset release >/dev/null && cmake --build --preset release --target kalvoreth >/dev/null
     linux=build/release
 fi
-echo "bench: $exe, $linux/src/gui/kalvoreth"
+echo "bench: $exe, $linux/src/gui/qt/kalvoreth"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-winbench.XXXXXX")
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -mwindows -static \
@@ -82,7 +82,7 @@ setup_windows() { # DIR
 setup_linux() { # DIR
     mkdir -p -- "$1/home/Desktop" "$1/home/.config" "$1/run"
     chmod 700 "$1/run"
-    cp -- "$linux/src/gui/kalvoreth" "$1/"
+    cp -- "$linux/src/gui/qt/kalvoreth" "$1/"
     scripts/make-settings.sh "$1" >/dev/null
     : >"$1/link_path.txt"
     printf '[Desktop Entry]\nType=Application\nName=kalvoreth\nExec=%s/kalvoreth\n' "$1" >"$1/home/Desktop/kalvoreth.desktop"
