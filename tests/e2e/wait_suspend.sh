@@ -28,18 +28,19 @@ delays() {  # our sleep delay inhibitors
     logind org.freedesktop.login1.Manager.ListInhibitors | grep -o "'sleep', 'Kalvoreth', '[^']*', 'delay'" | wc -l
 }
 await() {  # await TENTHS COMMAND...: until COMMAND succeeds, at most TENTHS tenths of a second
-    local n=$1
+    local until=$(($(date +%s%N) / 100000000 + $1))
     shift
-    for ((; n > 0; n--)); do
-        "$@" && return 0
+    until "$@"; do
+        (($(date +%s%N) / 100000000 < until)) || return 1
         sleep 0.1
     done
-    return 1
 }
+step() { echo "$(date +%T.%N | cut -c1-12) $*"; }  # where the test is, should it time out
 running() { kill -0 "$1" 2>/dev/null; }
 gone() { ! running "$1"; }
 delays_are() { [[ $(delays) == "$1" ]]; }
 
+step "start"
 e2e_install kalvoreth
 # LINK mode (the default settings); xterm is the program to close before a
 # sleep; the run launches nothing and waits 20 s before its end.
@@ -65,15 +66,18 @@ eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "wx=" $NF} /Abs
   /^  Width/{print "ww=" $NF} /^  Height/{print "wh=" $NF}')"
 
 # The LINK button: the run and its 20-second wait begin.
+step "LINK"
 xdotool mousemove $((wx + ww * 110 / 140)) $((wy + wh * 52 / 150)) click 1 mousemove 5 5
 t0=$(date +%s)
 sleep 2
+step "sleep notice"
 play_sleep true
 await 60 gone "$victim" || fail "xterm was not closed before the sleep (still open 6 s after the notice)"
 (($(date +%s) - t0 < 15)) || fail "too slow to tell: the wait was nearly over"
 await 50 delays_are 0 || fail "the sleep delay was not given back after the handling ($(delays))"
 running "$pid" || fail "the program ended: $(cat "$work/log")"
 
+step "resume notice"
 play_sleep false
 await 50 delays_are 1 || fail "the sleep delay was not held again after the resume ($(delays))"
 running "$pid" || fail "the program ended: $(cat "$work/log")"
