@@ -41,7 +41,20 @@ GVariant* MockCall(const char* method, GVariant* args) {
     return reply;
 }
 
+// As logind does: PreparingForSleep tells whether a sleep is on, from just
+// before the notice of its start to just before the notice of its end.
 void EmitPrepareForSleep(bool sleeping) {
+    GError* error = nullptr;
+    GVariant* set = g_dbus_connection_call_sync(
+        Bus(), kLogind, kPath, "org.freedesktop.DBus.Properties", "Set",
+        g_variant_new("(ssv)", kManager, "PreparingForSleep", g_variant_new_boolean(sleeping)),
+        nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+    if (set == nullptr) {
+        ADD_FAILURE() << "PreparingForSleep: " << error->message;
+        g_error_free(error);
+    } else {
+        g_variant_unref(set);
+    }
     GVariantBuilder args;
     g_variant_builder_init(&args, G_VARIANT_TYPE("av"));
     g_variant_builder_add(&args, "v", g_variant_new_boolean(sleeping));
@@ -209,10 +222,13 @@ TEST(PowerTest, RefusedHibernateReturnsFalseAtOnce) {
     EXPECT_FALSE(p.Hibernate());
 }
 
-TEST(PowerTest, HibernateStopsWaitingWhenTheSleepNeverBegins) {
+// logind took the request, but no sleep followed: nothing happened, which
+// the caller must hear as a refusal.
+TEST(PowerTest, HibernationThatNeverBeginsCountsAsRefused) {
     ASSERT_NE(Bus(), nullptr);
     LogindPower power;
-    EXPECT_TRUE(power.Hibernate(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(power.Hibernate(std::chrono::milliseconds(0)));
+    EXPECT_EQ(RecordedCalls("Hibernate"), std::vector<bool>{false});
 }
 
 TEST(PowerTest, SleepAndResumeReachTheHandlerInTheQtEventLoop) {
@@ -229,15 +245,15 @@ TEST(PowerTest, SleepAndResumeReachTheHandlerInTheQtEventLoop) {
     p.SetPowerEventHandler([&](int event) {
         events.push_back(event);
         onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
+        if (event == PBT_SUSPEND) {
+            EmitPrepareForSleep(false);  // the sleep is over once its notice was handled
+        }
         if (event == PBT_RESUME_SUSPEND) {
             app.quit();
         }
     });
     RoundTrip();
-    std::thread emitter([] {
-        EmitPrepareForSleep(true);
-        EmitPrepareForSleep(false);
-    });
+    std::thread emitter([] { EmitPrepareForSleep(true); });
     QTimer::singleShot(20000, &app, [&] { app.exit(1); });  // guard only
     const int rc = app.exec();
     emitter.join();
@@ -334,6 +350,69 @@ TEST(PowerTest, SleepDelayIsHeldUntilTheNoticeIsHandled) {
 
     p.SetPowerEventHandler(nullptr);
     EXPECT_FALSE(AwaitDelayHeld(false)) << "released when the program stops listening";
+}
+
+// The suspend handling can outlast the delay logind grants (closing a
+// program takes up to seconds, in a loop that keeps the events flowing): the
+// resume then arrives inside it. The delay must stand for the next sleep.
+TEST(PowerTest, ResumeDuringTheSuspendHandlingKeepsTheDelay) {
+    ASSERT_NE(Bus(), nullptr);
+    int argc = 1;
+    char name[] = "platform_power_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    LinuxPlatform p;
+    std::vector<int> events;
+    p.SetPowerEventHandler([&](int event) {
+        events.push_back(event);
+        if (event == PBT_SUSPEND) {
+            EmitPrepareForSleep(false);
+            RunUntil(app, [&] { return events.size() == 2; });
+        }
+    });
+    ASSERT_TRUE(AwaitDelayHeld(true));
+    EmitPrepareForSleep(true);
+    RunUntil(app, [&] { return events.size() == 2; });
+    EXPECT_EQ(events, (std::vector<int>{PBT_SUSPEND, PBT_RESUME_SUSPEND}));
+    EXPECT_TRUE(AwaitDelayHeld(true)) << "the delay was lost after the resume";
+
+    // And the next sleep is held and handled as the first.
+    events.clear();
+    p.SetPowerEventHandler([&](int event) { events.push_back(event); });
+    EmitPrepareForSleep(true);
+    RunUntil(app, [&] { return !events.empty(); });
+    EXPECT_EQ(events, std::vector<int>{PBT_SUSPEND});
+    EXPECT_FALSE(AwaitDelayHeld(false));
+    EmitPrepareForSleep(false);
+    RunUntil(app, [&] { return events.size() == 2; });
+    EXPECT_TRUE(AwaitDelayHeld(true));
+    p.SetPowerEventHandler(nullptr);
+}
+
+// The program read neither notice while the machine slept (it was busy
+// before, past the delay): the sleep is over, so the suspend handling would
+// only close the user's programs after it. Only the resume is handled.
+TEST(PowerTest, SuspendNoticeReadAfterItsResumeIsDropped) {
+    ASSERT_NE(Bus(), nullptr);
+    int argc = 1;
+    char name[] = "platform_power_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    LinuxPlatform p;
+    std::vector<int> events;
+    p.SetPowerEventHandler([&](int event) { events.push_back(event); });
+    ASSERT_TRUE(AwaitDelayHeld(true));
+    // Both notices wait for us: the replies to these calls came after them.
+    EmitPrepareForSleep(true);
+    EmitPrepareForSleep(false);
+    RunUntil(app, [&] { return !events.empty(); });
+    RoundTrip();
+    app.processEvents();
+    EXPECT_EQ(events, std::vector<int>{PBT_RESUME_SUSPEND});
+    EXPECT_TRUE(AwaitDelayHeld(true));
+    p.SetPowerEventHandler(nullptr);
 }
 
 }  // namespace

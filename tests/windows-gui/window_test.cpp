@@ -272,6 +272,58 @@ void WaitKeepsWindowAlive(const std::string& program) {
     Kill(run);
 }
 
+// A suspend announced during a blocking wait of the list run is prepared for at
+// once: the program of the list's CLOSE line (here Notepad) is closed before the
+// sleep, not after the resume when the wait is over.
+void SuspendDuringWaitClosesAtOnce(const std::string& program) {
+    const Installation inst = Install(program);
+    {
+        std::ofstream out(inst.File(L"link_path.txt").c_str(), std::ios::binary | std::ios::trunc);
+        out << "CLOSE notepad.exe\r\nC012";
+    }
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring command = L"notepad.exe";
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        Fail("cannot start notepad.exe");
+    CloseHandle(pi.hThread);
+    const auto notepadWindow = [&] {
+        struct Search {
+            DWORD pid;
+            bool found;
+        } search{pi.dwProcessId, false};
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(data);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == s->pid && IsWindowVisible(w)) s->found = true;
+                return !s->found;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    };
+    Expect(WaitFor(20000, notepadWindow), "Notepad shows");
+
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    Click(main, 1012);  // LINK: the run waits 12 s before its wheel event
+    Sleep(1500);
+    const ULONGLONG noticed = GetTickCount64();
+    PostMessageW(main, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    const bool closed = WaitForSingleObject(pi.hProcess, 6000) == WAIT_OBJECT_0;
+    if (!closed) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    Expect(closed, "Notepad is closed before the sleep, inside the wait");
+    Expect(GetTickCount64() - noticed < 8000, "closed before the wait was over");
+    PostMessageW(main, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 20000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,6 +336,7 @@ int main(int argc, char** argv) {
         {"minute-carry", MinuteSpinCarries},
         {"power-broadcast", PowerBroadcastsReachTheLogic},
         {"wait-alive", WaitKeepsWindowAlive},
+        {"wait-suspend", SuspendDuringWaitClosesAtOnce},
     };
     if (argc != 3 || !cases.count(argv[1])) {
         std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);

@@ -94,7 +94,11 @@ void KalvorethWindow::dropEvent(QDropEvent* event) {
     const std::vector<std::string> paths = LocalPaths(event->mimeData());
     if (paths.empty()) return;
     event->acceptProposedAction();
-    if (m_dlg) m_dlg->OnDropFiles(paths);
+    // Drops come in during a blocking wait too (the wait holds back only keys and
+    // clicks): like a click, the drop is handed over once the logic is free.
+    Deliver([this, paths] {
+        if (m_dlg) m_dlg->OnDropFiles(paths);
+    });
 }
 
 bool KalvorethWindow::eventFilter(QObject* watched, QEvent* event) {

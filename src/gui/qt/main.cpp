@@ -37,8 +37,16 @@ int main(int argc, char* argv[]) {
     kal::gui::KalvorethWindow window;
     kal::CKalvorethDlg dlg(platform, window);
     window.SetDialog(&dlg);
-    platform.SetPowerEventHandler(
-        [&window, &dlg](int event) { window.Deliver([&dlg, event] { dlg.OnPowerBroadcast(event); }); });
+    platform.SetPowerEventHandler([&window, &dlg](int event) {
+        // A sleep does not wait for the program's own waits: what is to be done before
+        // it (closing the list's CLOSE program) is done at once, also inside a wait,
+        // while the sleep is held for it. The resume waits its turn like any event.
+        if (event == kal::PBT_SUSPEND || event == kal::PBT_STANDBY) {
+            dlg.OnPowerBroadcast(event);
+            return;
+        }
+        window.Deliver([&dlg, event] { dlg.OnPowerBroadcast(event); });
+    });
     // The program's blocking waits keep the window painted and answering.
     platform.SetWaitHook([&window](int ms) { window.WaitKeepingAlive(ms); });
 

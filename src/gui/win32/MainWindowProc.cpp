@@ -106,9 +106,15 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         Deliver([this, event = static_cast<int>(LOWORD(lp))] { m_dlg->OnTrayNotify(event); });
         return TRUE;
     case WM_POWERBROADCAST:
-        Deliver([this, wp, lp] {
+        // What is to be done before a sleep (closing the list's CLOSE program) is done
+        // at once, also inside a blocking wait: Windows sleeps once this returns.
+        if (wp == PBT_APMSUSPEND || wp == PBT_APMSTANDBY) {
             if (m_powerSink) m_powerSink(wp, lp);
-        });
+        } else {
+            Deliver([this, wp, lp] {
+                if (m_powerSink) m_powerSink(wp, lp);
+            });
+        }
         SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, TRUE);
         return TRUE;
     case WM_SYSCOMMAND:

@@ -15,6 +15,7 @@ constexpr const char* kLogind = "org.freedesktop.login1";
 constexpr const char* kLogindPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 constexpr const char* kInhibitWho = "Kalvoreth";
+constexpr int kPropertyTimeoutMs = 2000;  // well within the delay logind grants
 constexpr const char* kInhibitWhy = "スリープの前に終了対象のプログラムを閉じます";
 
 // The argument of PrepareForSleep(b): 1 going to sleep, 0 back, -1 malformed.
@@ -68,6 +69,7 @@ struct LogindPower::Subscription {
     // Sleep notices of our own hibernation still queued for this
     // subscription: the program prepared for that sleep before asking.
     int ownSleepNotices = 0;
+    unsigned resumes = 0;  // resume notices seen
 
     static void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                          const gchar*, GVariant* parameters, gpointer data) {
@@ -78,14 +80,24 @@ struct LogindPower::Subscription {
                 --self->ownSleepNotices;
                 return;
             }
+            // A notice read late (the program was busy past the longest delay
+            // logind grants): once logind no longer prepares for a sleep, that
+            // sleep is over, and closing programs now would close them after it.
+            if (self->owner != nullptr && !self->owner->SleepAhead()) {
+                return;
+            }
+            const unsigned resumesBefore = self->resumes;
             if (self->handler) {
                 self->handler(PBT_SUSPEND);
             }
-            // Handled: the sleep may go on.
-            if (self->owner != nullptr) {
+            // Handled: the sleep may go on. When the handling outlasted the
+            // delay and the resume came meanwhile (handled inside it), the
+            // delay already stands for the next sleep: it stays.
+            if (self->owner != nullptr && self->resumes == resumesBefore) {
                 self->owner->ReleaseSleepDelay();
             }
         } else if (state == 0) {
+            ++self->resumes;
             // Awake again: the next sleep waits for us too. (A handler that
             // was removed meanwhile wants no inhibitor.)
             if (self->owner != nullptr && self->handler) {
@@ -172,6 +184,30 @@ void LogindPower::TakeSleepDelay() {
     }
 }
 
+bool LogindPower::SleepAhead() {
+    GDBusConnection* bus = Bus();
+    if (bus == nullptr) {
+        return true;
+    }
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, kLogind, kLogindPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", kManager, "PreparingForSleep"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, kPropertyTimeoutMs, nullptr, &error);
+    if (reply == nullptr) {
+        // Cannot tell: the notice is taken as it comes.
+        g_error_free(error);
+        return true;
+    }
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    const bool preparing =
+        !g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) || g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return preparing;
+}
+
 void LogindPower::ReleaseSleepDelay() {
     if (inhibitorFd_ >= 0) {
         close(inhibitorFd_);
@@ -239,7 +275,9 @@ bool LogindPower::Hibernate(std::chrono::milliseconds sleepStartBound,
     if (delayed) {
         TakeSleepDelay();
     }
-    return accepted;
+    // logind takes a request and may still never sleep (another program's
+    // block, a failing sleep verb): only a sleep that began and ended counts.
+    return accepted && watch.asleep && watch.resumed;
 }
 
 void LogindPower::SetEventHandler(std::function<void(int)> handler) {

@@ -19,10 +19,11 @@ public:
     void PowerOff();
 
     // Asks logind to hibernate. False at once when the request fails (or
-    // there is no system bus). Otherwise waits for the resume
-    // (PrepareForSleep(false)) and returns true; gives up waiting when the
-    // sleep has not begun within `sleepStartBound` of the request, or the
-    // resume has not come `resumeBound` of awake time after it began.
+    // there is no system bus). Otherwise waits for the sleep to begin
+    // (PrepareForSleep(true)) and end (PrepareForSleep(false)) and returns
+    // true. A sleep that has not begun within `sleepStartBound` of the
+    // request, or not ended `resumeBound` of awake time after it began,
+    // did not happen as asked: false.
     // The caller prepared for this sleep itself: its sleep notice does not
     // reach the event handler, only the resume does.
     bool Hibernate(std::chrono::milliseconds sleepStartBound = std::chrono::seconds(60),
@@ -32,8 +33,10 @@ public:
     // PrepareForSleep(true/false), from the default GLib main context (the
     // one the program's event loop runs). While a handler is set, a delay
     // inhibitor holds a sleep started from outside until the handler has
-    // handled its notice; it is taken again at the resume. No handler
-    // releases it.
+    // handled its notice; it is taken again at the resume (and stays when
+    // the resume comes while the notice is still being handled). A notice
+    // read after its sleep is over (logind no longer preparing for it) is
+    // dropped. No handler releases the delay.
     void SetEventHandler(std::function<void(int)> handler);
 
     // True while we hold the sleep delay inhibitor.
@@ -44,6 +47,7 @@ private:
     _GDBusConnection* Bus();
     void TakeSleepDelay();
     void ReleaseSleepDelay();
+    bool SleepAhead();  // logind still prepares for a sleep (true when it cannot tell)
 
     _GDBusConnection* bus_ = nullptr;
     Subscription* subscription_ = nullptr;  // freed by GLib after unsubscribing
