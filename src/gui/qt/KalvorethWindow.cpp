@@ -315,6 +315,10 @@ bool KalvorethWindow::ShowWindow(int nShowCmd) {
         SetForeground();
         break;
     default:  // SW_SHOWNORMAL; the window cannot be maximised
+        // A window hidden while minimised can keep the window manager's view of it
+        // (the iconic hint, the hidden state) while Qt's own state says normal, and
+        // would then map minimised again: shown minimised first, it is restored.
+        if (!isVisible()) showMinimized();
         showNormal();
         SetForeground();
         break;
