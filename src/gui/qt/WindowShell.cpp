@@ -75,11 +75,8 @@ void KalvorethWindow::OnTrayHostsChanged() {
     const bool present = TrayHostPresent();
     if (present == m_trayHostPresent) return;
     m_trayHostPresent = present;
-    // A new D-Bus tray host knows nothing of the icon: it is registered again.
-    if (present && m_trayOverDBus && m_tray->isVisible()) {
-        m_tray->hide();
-        m_tray->show();
-    }
+    // Qt registers its icon with a new D-Bus watcher by itself, and embeds it in
+    // a new X11 tray.
     Deliver([this, present] {
         if (m_dlg) m_dlg->OnTrayHostChanged(present);
     });
