@@ -8,7 +8,11 @@
 # 2. after SET it holds 時間の指定, 時間指定起動させない and 終了;
 # 3. a left click on the icon opens the program's own popup of the armed timer;
 # 4. a right click opens the host's menu; 時間の指定 chosen from it brings the
-#    window back and disarms the timer (the tooltip is the program's name again).
+#    window back and disarms the timer (the tooltip is the program's name again);
+# 5. with the host gone (watcher and host in one process), SET leaves the window
+#    on the screen (without a window manager, minimised is still mapped)
+#    instead of hiding it, and a new host gets the icon again, with the tip of
+#    the armed timer.
 #
 #   sni_menu.sh PROGRAM MAKE_SETTINGS
 #
@@ -92,4 +96,29 @@ done
 [[ $(item_property ToolTip) == *"'kalvoreth'"* ]] || fail "時間の指定 did not disarm: tooltip $(item_property ToolTip)"
 xwininfo -id "$main_window" | grep -q IsViewable || fail "the window did not come back after 時間の指定"
 wait_labels "終了" "after 時間の指定"
+
+# ---- 5. the host goes, and comes back ----
+kill "$host_pid"
+wait "$host_pid" 2>/dev/null || true
+for _ in $(seq 50); do
+    watcher_property IsStatusNotifierHostRegistered >/dev/null || break
+    sleep 0.1
+done
+watcher_property IsStatusNotifierHostRegistered >/dev/null && fail "the watcher outlived the host"
+eval "$(xwininfo -id "$main_window" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}')"
+xdotool mousemove $((wx + ww * 23 / 100)) $((wy + wh * 81 / 100)) click 1 mousemove 640 400
+NO_AT_BRIDGE=1 gtk-sni-tray-standalone -w --top --end --size 30 >"$work/host2.log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 100); do
+    [[ $(watcher_property RegisteredStatusNotifierItems) == *"$service"* ]] && break
+    sleep 0.1
+done
+[[ $(watcher_property RegisteredStatusNotifierItems) == *"$service"* ]] || fail "the icon did not come back to the new host: $(watcher_property RegisteredStatusNotifierItems), $service; $(cat "$work/host2.log")"
+# The icon added again carries the tip of the timer that SET armed meanwhile.
+for _ in $(seq 50); do
+    [[ $(item_property ToolTip) =~ \'(29|30)\ m\' ]] && break
+    sleep 0.1
+done
+[[ $(item_property ToolTip) =~ \'(29|30)\ m\' ]] || fail "the icon came back without the armed tip: $(item_property ToolTip)"
+xwininfo -id "$main_window" | grep -q IsViewable || fail "SET hid the window with no tray host to bring it back"
 echo "PASS: the host's menu of the icon holds the commands of the state; 時間の指定 from it works"

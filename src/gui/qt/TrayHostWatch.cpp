@@ -184,6 +184,31 @@ void TrayHostWatch::QueryDBusHost() {
     });
 }
 
+void TrayHostWatch::RegisterItemIfMissing() {
+    // Qt's icon lives on a connection of its own, named after the item.
+    const QDBusConnection item(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid()));
+    if (!m_dbusWatch || !item.isConnected() || !m_dbusPresent) return;
+    const QString name = item.baseService();
+    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call.setAutoStartService(false);
+    call << kWatcherInterface << QStringLiteral("RegisteredStatusNotifierItems");
+    auto* pending = new QDBusPendingCallWatcher(m_dbusWatch->connection().asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [item, name](QDBusPendingCallWatcher* done) {
+        const QDBusPendingReply<QDBusVariant> reply = *done;
+        done->deleteLater();
+        if (reply.isError()) return;
+        for (const QString& entry : reply.value().variant().toStringList())
+            if (entry == name || entry.startsWith(name + QLatin1Char('/'))) return;
+        QDBusMessage add = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherInterface,
+                                                          QStringLiteral("RegisterStatusNotifierItem"));
+        add.setAutoStartService(false);
+        add << name;
+        QDBusConnection(item).asyncCall(add);
+    });
+}
+
 void TrayHostWatch::SetDBusPresent(bool present) {
     if (present == m_dbusPresent) return;
     m_dbusPresent = present;

@@ -30,6 +30,10 @@ public:
     // A StatusNotifierWatcher runs and a host is registered with it. Asked of the
     // bus when the watch starts, then followed from its signals.
     bool DBusTrayPresent() const { return m_dbusPresent; }
+    // Registers Qt's icon with the watcher when the watcher does not list it: Qt
+    // tells a new watcher of the icon as soon as the watcher's name appears, which
+    // can be before the watcher answers.
+    void RegisterItemIfMissing();
 
 private slots:
     void OnHostRegistered();

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "Icons.h"
 #include "TrayHostWatch.h"
@@ -18,6 +19,7 @@
 namespace kal::gui {
 
 namespace {
+constexpr int kDBusRegisterCheckMs = 1000;
 // Mouse messages the logic knows the tray icon's clicks by.
 constexpr int kLeftButtonDown = 513;
 constexpr int kLeftDoubleClick = 515;
@@ -75,8 +77,10 @@ void KalvorethWindow::OnTrayHostsChanged() {
     const bool present = TrayHostPresent();
     if (present == m_trayHostPresent) return;
     m_trayHostPresent = present;
-    // Qt registers its icon with a new D-Bus watcher by itself, and embeds it in
-    // a new X11 tray.
+    // Qt embeds its icon in a new X11 tray, and registers it with a new D-Bus
+    // watcher; a registration that came too early is made again, after Qt's.
+    if (present && m_trayOverDBus)
+        QTimer::singleShot(kDBusRegisterCheckMs, m_trayHosts, [hosts = m_trayHosts] { hosts->RegisterItemIfMissing(); });
     Deliver([this, present] {
         if (m_dlg) m_dlg->OnTrayHostChanged(present);
     });
