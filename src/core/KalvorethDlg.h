@@ -140,6 +140,10 @@ public:
     void OnCommand(int id);
     void OnContextMenu();
     void OnTrayNotify(int mouseMessage);
+    // The view saw the tray host go away (false) or a host come (true, also when
+    // the shell's tray was rebuilt): without a host the icon is not held; with one
+    // it is added again.
+    void OnTrayHostChanged(bool present);
     void OnPowerBroadcast(int event);
     void OnSysCommand(int id);
     void OnMove();
@@ -287,9 +291,11 @@ public:
     bool TryAddTrayIcon();
     bool TrayAddRetryDue(Time now) const;  // about once a second, at the first tick of a new second
     void RefreshTrayIcon();
+    void RefreshTrayMenu();
     bool m_bTrayIconAdded = false;
     std::string m_strTrayTipSent;
     int m_nTrayIconSent = 0;
+    std::vector<MenuItem> m_trayMenuSent;
     int m_nTrayAddAttempts = 0;
     Time m_timeTrayAddTried = 0;
     // The second of the last tick that found the power-off armed before and after it:

@@ -46,7 +46,29 @@ bool CKalvorethDlg::TryAddTrayIcon() {
     m_nTrayIconSent = TrayIconId();
     m_strTrayTipSent = TrayTip();
     m_bTrayIconAdded = m_view.TrayAdd(m_nTrayIconSent, m_strTrayTipSent);
+    m_trayMenuSent.clear();
+    if (m_bTrayIconAdded) RefreshTrayMenu();
     return m_bTrayIconAdded;
+}
+
+void CKalvorethDlg::RefreshTrayMenu() {
+    std::vector<MenuItem> items = TrayPopupItems(ChooseTrayPopup(true));
+    if (items == m_trayMenuSent) return;
+    m_view.TraySetMenu(items);
+    m_trayMenuSent = std::move(items);
+}
+
+void CKalvorethDlg::OnTrayHostChanged(bool present) {
+    if (present) {
+        TryAddTrayIcon();
+        return;
+    }
+    if (!m_bTrayIconAdded) return;
+    m_bTrayIconAdded = false;
+    // Not asked again on a clock: the view tells when a host comes.
+    m_nTrayAddAttempts = kTrayAddAttempts;
+    // A window hidden in the tray that went away is put where it can be reached.
+    if (!m_view.IsWindowOnScreen()) m_view.ShowWindow(SW_SHOWMINIMIZED);
 }
 
 // Keeps the icon and its tip current. A shell that cannot take the icon yet (a
@@ -57,6 +79,7 @@ void CKalvorethDlg::RefreshTrayIcon() {
             TryAddTrayIcon();
         return;
     }
+    RefreshTrayMenu();
     const int icon = TrayIconId();
     std::string tip = TrayTip();
     if (icon == m_nTrayIconSent && tip == m_strTrayTipSent) return;

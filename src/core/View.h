@@ -14,6 +14,7 @@ namespace kal {
 struct MenuItem {
     int id = 0;
     std::string text;
+    bool operator==(const MenuItem&) const = default;
 };
 
 // What the small editing dialogs hold when OK is pressed: the texts as typed.
@@ -86,6 +87,10 @@ public:
     virtual bool TrayAdd(int iconId, const std::string& tip) = 0;
     virtual bool TrayModify(int iconId, const std::string& tip) = 0;
     virtual bool TrayDelete() = 0;
+    // The entries of the icon's right-button popup as they stand, for a tray host
+    // that shows a menu of the icon's own instead of asking the program (the
+    // D-Bus tray); sent whenever they change while the icon is held.
+    virtual void TraySetMenu(const std::vector<MenuItem>& items) { (void)items; }
 
     // ---- menus and messages ----
     virtual Point CursorPos() = 0;

@@ -58,6 +58,58 @@ TEST_F(TrayTest, PopupsByStateAndButton) {
     EXPECT_GE(view.foregrounds, 1);
 }
 
+TEST_F(TrayTest, ATrayHostThatGoesAwayAndComesBackIsFollowed) {
+    StartAt(10, 0);
+    ASSERT_TRUE(dlg->m_bTrayIconAdded);
+    dlg->OnCommand(IDC_SET);
+    ASSERT_FALSE(view.visible);
+    // The host goes: the window hidden in it is minimised, and SET minimises.
+    dlg->OnTrayHostChanged(false);
+    EXPECT_FALSE(dlg->m_bTrayIconAdded);
+    EXPECT_TRUE(view.visible && view.minimized);
+    dlg->OnCommand(ID_SPECIFY_TIME);
+    EXPECT_TRUE(view.visible && !view.minimized);
+    view.trayAccepts = false;  // no host: the shell refuses the icon
+    dlg->OnCommand(IDC_SET);
+    EXPECT_TRUE(view.visible && view.minimized);
+    // Not asked again on a clock: the view tells when a host comes.
+    const int adds = view.trayAdds;
+    Tick(30);
+    EXPECT_EQ(view.trayAdds, adds);
+    // A host comes: the icon is added again, and SET hides into it.
+    view.trayAccepts = true;
+    dlg->OnTrayHostChanged(true);
+    EXPECT_TRUE(dlg->m_bTrayIconAdded);
+    EXPECT_EQ(view.trayAdds, adds + 1);
+    dlg->OnCommand(ID_SPECIFY_TIME);
+    dlg->OnCommand(IDC_SET);
+    EXPECT_FALSE(view.visible);
+    // A window shown normally stays as it is when the host goes.
+    dlg->OnCommand(ID_SPECIFY_TIME);
+    dlg->OnTrayHostChanged(false);
+    EXPECT_TRUE(view.visible && !view.minimized);
+}
+
+TEST_F(TrayTest, TheIconsMenuIsTheRightButtonsPopupKeptCurrent) {
+    StartAt(10, 0, {{S::kTimedLaunchState, 2}});
+    ASSERT_FALSE(view.trayMenus.empty());
+    EXPECT_EQ(ScriptedView::Texts(view.trayMenus.back()), std::vector<std::string>{"終了"});
+    dlg->OnCommand(IDC_SET);
+    Tick();
+    EXPECT_EQ(ScriptedView::Texts(view.trayMenus.back()),
+              (std::vector<std::string>{"時間の指定", "時間指定起動させる", "終了"}));
+    EXPECT_EQ(ScriptedView::Ids(view.trayMenus.back()), (std::vector<int>{32775, 32776, 32778}));
+    const std::size_t sent = view.trayMenus.size();
+    Tick(5);
+    EXPECT_EQ(view.trayMenus.size(), sent);  // unchanged entries are not sent again
+    dlg->OnCommand(ID_TOGGLE_TIMED_LAUNCH);
+    Tick();
+    EXPECT_EQ(ScriptedView::Texts(view.trayMenus.back())[1], "時間指定起動させない");
+    dlg->OnCommand(ID_SPECIFY_TIME);
+    Tick();
+    EXPECT_EQ(ScriptedView::Texts(view.trayMenus.back()), std::vector<std::string>{"終了"});
+}
+
 TEST_F(TrayTest, ChosenTrayCommandRuns) {
     StartAt(10, 0);
     dlg->m_bArmed = 1;

@@ -103,6 +103,7 @@ void SetHidesIntoTray(const std::string& program) {
     // Shown again from the tray menu's 時間の指定 (command 32775), disarmed.
     PostMessageW(main, WM_COMMAND, 32775, 0);
     Expect(WaitFor(5000, [&] { return IsWindowVisible(main) != FALSE; }), "時間の指定 shows the window");
+    Expect(IsIconic(main) == FALSE, "時間の指定 shows the window restored, not minimised");
     PostMessageW(main, WM_CLOSE, 0, 0);
     Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
     Kill(run);

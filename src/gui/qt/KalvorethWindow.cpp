@@ -315,6 +315,11 @@ bool KalvorethWindow::ShowWindow(int nShowCmd) {
         SetForeground();
         break;
     default:  // SW_SHOWNORMAL; the window cannot be maximised
+        // On X11 a window hidden while minimised can keep the window manager's view
+        // of it (the iconic hint, the hidden state) while Qt's own state says
+        // normal, and would then map minimised again: shown minimised first, it is
+        // restored. (Wayland has no request that takes a window out of minimised.)
+        if (!isVisible() && QGuiApplication::platformName() == QLatin1String("xcb")) showMinimized();
         showNormal();
         SetForeground();
         break;

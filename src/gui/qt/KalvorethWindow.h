@@ -15,6 +15,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -26,6 +27,7 @@ namespace kal::gui {
 
 class SpinButtons;
 class TickTimer;
+class TrayHostWatch;
 
 class KalvorethWindow : public QWidget, public View {
 public:
@@ -81,6 +83,7 @@ public:
     bool TrayAdd(int iconId, const std::string& tip) override;
     bool TrayModify(int iconId, const std::string& tip) override;
     bool TrayDelete() override;
+    void TraySetMenu(const std::vector<MenuItem>& items) override;
     Point CursorPos() override;
     int TrackPopupMenu(const std::vector<MenuItem>& items, Point at) override;
     int MessageBox(const std::string& text, unsigned flags) override;
@@ -113,8 +116,8 @@ private:
     void ApplyFrameSize();
     void ReportMove();
     void OpenAboutMenu();
-    void WatchForTray(bool watch);
-    void OnTrayWatch();
+    bool TrayHostPresent() const;
+    void OnTrayHostsChanged();
     QWidget* ModalParent();
 
     CKalvorethDlg* m_dlg = nullptr;
@@ -138,8 +141,11 @@ private:
     void FlushDeferred();
     QSystemTrayIcon* m_tray = nullptr;
     int m_trayIconId = 0;
-    // Looks once a second for a tray host while the logic holds no icon.
-    QTimer* m_trayWatch = nullptr;
+    // Follows the tray hosts coming and going; the logic is told of each change.
+    TrayHostWatch* m_trayHosts = nullptr;
+    bool m_trayOverDBus = false;
+    bool m_trayHostPresent = false;
+    QMenu* m_trayMenu = nullptr;  // the icon's menu in a D-Bus tray host
     QSize m_outerSize{246, 258};
     std::optional<QPoint> m_reportedPos;
     std::optional<QPoint> m_fakeCursor;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "Icons.h"
+#include "TrayHostWatch.h"
 #include "KalvorethDlg.h"
 #include "KalvorethWindow.h"
 #include "dialogs/AboutDlg.h"
@@ -18,7 +19,7 @@
 namespace kal::gui {
 
 namespace {
-constexpr int kTrayWatchMs = 1000;
+constexpr int kDBusRegisterCheckMs = 1000;
 // Mouse messages the logic knows the tray icon's clicks by.
 constexpr int kLeftButtonDown = 513;
 constexpr int kLeftDoubleClick = 515;
@@ -30,6 +31,12 @@ constexpr int kMiddleButtonDown = 519;
 
 bool KalvorethWindow::TrayAdd(int iconId, const std::string& tip) {
     if (!m_tray) {
+        // The hosts are watched from before the icon is made: Qt chooses the D-Bus
+        // tray, for the life of the program, when a host is registered at that moment.
+        m_trayHosts = new TrayHostWatch(this);
+        m_trayOverDBus = m_trayHosts->DBusTrayPresent();
+        m_trayHostPresent = TrayHostPresent();
+        m_trayHosts->SetOnChange([this] { OnTrayHostsChanged(); });
         m_tray = new QSystemTrayIcon(this);
         // Queued: the icon's own mouse handler must have returned before the logic runs,
         // since a command chosen from the menu (終了) removes the icon and its window.
@@ -46,57 +53,66 @@ bool KalvorethWindow::TrayAdd(int iconId, const std::string& tip) {
                 if (m_dlg) m_dlg->OnTrayNotify(message);
             });
         }, Qt::QueuedConnection);
+        // A D-Bus tray host shows the icon's own menu on the right button and does
+        // not ask the program (an XEmbed tray asks: there the logic's popup opens).
+        if (m_trayOverDBus) {
+            m_trayMenu = new QMenu(this);
+            m_tray->setContextMenu(m_trayMenu);
+        }
     }
     TrayModify(iconId, tip);
-    // Shown even with no tray host running: Qt embeds the icon once one appears.
+    // Shown even with no tray host running: Qt embeds the icon once one appears,
+    // and the logic is told then.
     if (!m_tray->isVisible()) m_tray->show();
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
-    // The logic asks again for a while only; a tray host may appear at any
-    // time later (a panel started by hand, a restarted desktop): watch for
-    // it until the logic holds the icon.
-    WatchForTray(!available);
-    return available;
+    return m_trayHostPresent;
 }
 
-void KalvorethWindow::WatchForTray(bool watch) {
-    if (!watch) {
-        if (m_trayWatch) m_trayWatch->stop();
-        return;
-    }
-    if (!m_trayWatch) {
-        m_trayWatch = new QTimer(this);
-        m_trayWatch->setInterval(kTrayWatchMs);
-        connect(m_trayWatch, &QTimer::timeout, this, [this] { OnTrayWatch(); });
-    }
-    if (!m_trayWatch->isActive()) m_trayWatch->start();
+bool KalvorethWindow::TrayHostPresent() const {
+    if (m_trayOverDBus) return m_trayHosts->DBusTrayPresent();
+    if (m_trayHosts->WatchesX11()) return m_trayHosts->X11TrayPresent();
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void KalvorethWindow::OnTrayWatch() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    m_trayWatch->stop();
-    // The logic adds its icon (with the current image and tip) and keeps it
-    // current from then on; with the icon held, SET hides the window to it.
-    Deliver([this] {
-        if (m_dlg && !m_dlg->m_bTrayIconAdded) m_dlg->TryAddTrayIcon();
+void KalvorethWindow::OnTrayHostsChanged() {
+    const bool present = TrayHostPresent();
+    if (present == m_trayHostPresent) return;
+    m_trayHostPresent = present;
+    // Qt embeds its icon in a new X11 tray, and registers it with a new D-Bus
+    // watcher; a registration that came too early is made again, after Qt's.
+    if (present && m_trayOverDBus)
+        QTimer::singleShot(kDBusRegisterCheckMs, m_trayHosts, [hosts = m_trayHosts] { hosts->RegisterItemIfMissing(); });
+    Deliver([this, present] {
+        if (m_dlg) m_dlg->OnTrayHostChanged(present);
     });
 }
 
 bool KalvorethWindow::TrayModify(int iconId, const std::string& tip) {
     if (!m_tray) return false;
-    // Called every tick: nothing to send (and no round trip to the X server) unless
-    // the icon or the tip changed.
+    // Called on every change of the icon or the tip only.
     const QString text = QString::fromStdString(tip);
-    if (iconId == m_trayIconId && m_tray->toolTip() == text) return true;
     if (iconId != m_trayIconId) {
         m_trayIconId = iconId;
         m_tray->setIcon(MakeIcon(iconId));
     }
     if (m_tray->toolTip() != text) m_tray->setToolTip(text);
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return m_trayHostPresent;
+}
+
+void KalvorethWindow::TraySetMenu(const std::vector<MenuItem>& items) {
+    if (!m_trayMenu) return;
+    m_trayMenu->clear();
+    for (const MenuItem& item : items) {
+        QAction* action = m_trayMenu->addAction(QString::fromStdString(item.text));
+        // Ctrl and Shift are read by the command itself, as it runs.
+        connect(action, &QAction::triggered, this, [this, id = item.id] {
+            Deliver([this, id] {
+                if (m_dlg) m_dlg->OnCommand(id);
+            });
+        }, Qt::QueuedConnection);
+    }
 }
 
 bool KalvorethWindow::TrayDelete() {
-    WatchForTray(false);
     if (m_tray) m_tray->hide();
     return true;
 }

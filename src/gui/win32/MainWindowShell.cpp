@@ -2,6 +2,7 @@
 // View port offers them.
 #include <cwchar>
 
+#include "KalvorethDlg.h"
 #include "MainWindow.h"
 #include "Text.h"
 
@@ -61,7 +62,13 @@ bool MainWindow::TrayDelete() {
 void MainWindow::ReaddTrayIcon() {
     // The shell restarted and lost the icon: without it a window hidden in the
     // tray could not be reached again.
-    if (m_trayAdded) SendTray(NIM_ADD, m_trayIconId, m_trayTip);
+    if (m_trayAdded) {
+        SendTray(NIM_ADD, m_trayIconId, m_trayTip);
+        return;
+    }
+    // A tray that was not there when the logic asked for it has come: the logic
+    // adds its icon now.
+    if (m_dlg) Deliver([this] { m_dlg->OnTrayHostChanged(true); });
 }
 
 // ---- menus and messages ----

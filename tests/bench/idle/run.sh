@@ -5,7 +5,8 @@
 #   IDLE_SECONDS=N to measure other than 60 idle seconds.
 # Prints: instructions per tick (callgrind); CPU ms and wake-ups per second (voluntary
 # context switches of all threads) over the idle seconds for the bare app and for the
-# program with its window shown, minimised, and armed in the tray; CPU ms and wake-ups
+# program with its window shown, minimised, and armed in the tray, and with its window shown on
+# a second display that has no tray; CPU ms and wake-ups
 # of the program during a 20 s wheel wait, in which its window stays painted.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,6 +31,10 @@ g++ -std=c++20 -O2 -fPIC "$here/bare_clock.cpp" -o "$work/bare_clock" $(pkg-conf
 disp=:$((70 + RANDOM % 100))
 Xvfb "$disp" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 50); do DISPLAY=$disp xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# A second display, a desktop with no tray at all.
+notray_disp=:$((170 + RANDOM % 100))
+Xvfb "$notray_disp" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 50); do DISPLAY=$notray_disp xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$disp DBUS_SESSION_BUS_ADDRESS=disabled: XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$work/run"
 
@@ -73,15 +78,17 @@ tick_calls=$(awk 'match($0, /^c?fn=\(([0-9]+)\) kal::CKalvorethDlg::OnTimer\(\)/
 
 # 2. 60 idle seconds, side by side, under a window manager with a tray host: the
 # bare app, and three copies of the program: its window shown, its window
-# minimised (not armed), and armed in the tray by SET (a 30-minute countdown).
+# minimised (not armed), and armed in the tray by SET (a 30-minute countdown);
+# and a fourth copy, its window shown, on the display without a tray.
 openbox >/dev/null 2>&1 & pids+=($!)
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true --expand false \
   >/dev/null 2>&1 & pids+=($!)
 sleep 1
-for v in shown hidden armed; do setup "$work/$v" ''; done
+for v in shown hidden armed notray; do setup "$work/$v" ''; done
 ps=$(run_in "$work/shown" ./kalvoreth); pids+=($ps)
 ph=$(run_in "$work/hidden" ./kalvoreth); pids+=($ph)
 pa=$(run_in "$work/armed" ./kalvoreth); pids+=($pa)
+pn=$(DISPLAY=$notray_disp run_in "$work/notray" ./kalvoreth); pids+=($pn)
 pb=$(run_in "$work" ./bare); pids+=($pb)
 pc=$(run_in "$work" ./bare_clock); pids+=($pc)
 sleep 3
@@ -98,11 +105,11 @@ sleep 3
 hidden_state=$(xwininfo -id "$wh" | awk '/Map State/{print $NF}')
 armed_state=$(xwininfo -id "$wa" | awk '/Map State/{print $NF}')
 declare -A c0 v0
-for p in $ps $ph $pa $pb $pc; do c0[$p]=$(cpu_ms "$p"); v0[$p]=$(threads "$p"); done
+for p in $ps $ph $pa $pn $pb $pc; do c0[$p]=$(cpu_ms "$p"); v0[$p]=$(threads "$p"); done
 sleep "$secs"
 declare -A c1 v1
-for p in $ps $ph $pa $pb $pc; do c1[$p]=$(cpu_ms "$p"); v1[$p]=$(threads "$p"); done
-kill $ps $ph $pa $pb $pc; wait $ps $ph $pa $pb $pc 2>/dev/null || true
+for p in $ps $ph $pa $pn $pb $pc; do c1[$p]=$(cpu_ms "$p"); v1[$p]=$(threads "$p"); done
+kill $ps $ph $pa $pn $pb $pc; wait $ps $ph $pa $pn $pb $pc 2>/dev/null || true
 
 # 3. A 20-second wheel wait: an item 5 s ahead followed by a wheel line, C020.
 mkdir -p "$work/wheel/home/.local/share/applications"
@@ -139,5 +146,6 @@ line 'bare Qt app showing a clock' "$pc"
 line 'kalvoreth, window shown' "$ps"
 line "kalvoreth, minimised ($hidden_state)" "$ph"
 line "kalvoreth, armed in the tray ($armed_state)" "$pa"
+line 'kalvoreth, window shown, no tray' "$pn"
 printf 'during a 20 s wheel wait (19 s of it, after the launch, up to the click and wheel): CPU %d ms, %s wake-ups/s\n' \
   $((w2 - w1)) "$(awk -v n="$(wakeups "$x1" "$x2")" 'BEGIN{printf "%.2f", n / 19}')"

@@ -123,6 +123,8 @@ public:
     bool TrayAdd(int icon, const std::string& tip) override;
     bool TrayModify(int icon, const std::string& tip) override;
     bool TrayDelete() override;
+    void TraySetMenu(const std::vector<MenuItem>& items) override { trayMenus.push_back(items); }
+    std::vector<std::vector<MenuItem>> trayMenus;  // the icon's menu, each time it was sent
 
     Point CursorPos() override { return cursor; }
     int TrackPopupMenu(const std::vector<MenuItem>& items, Point at) override;
