@@ -13,7 +13,8 @@
 # are never touched. Then the program is started there with the arguments.
 # "kalvoreth --version" only asks the installed program and makes nothing.
 #
-# The package installs this file as /usr/bin/kalvoreth. scripts/run.sh sources
+# The package installs this file as /usr/bin/kalvoreth, the programs and the
+# scripts that make the files in /usr/lib/kalvoreth. scripts/run.sh sources
 # it (then it only defines the functions) and installs a fresh build the same
 # way.
 
@@ -62,7 +63,11 @@ kal_update_folder() {
 }
 
 kal_launcher_main() {
-    local lib=/usr/lib/kalvoreth folder
+    local self lib folder
+    # The programs are installed in lib/kalvoreth beside the bin folder of
+    # this command (/usr/bin/kalvoreth: /usr/lib/kalvoreth).
+    self=$(readlink -f -- "${BASH_SOURCE[0]}") || exit 1
+    lib=$(dirname -- "$(dirname -- "$self")")/lib/kalvoreth
     if [[ ${1:-} == --version ]]; then
         exec "$lib/kalvoreth" "$@"
     fi
