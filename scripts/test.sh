@@ -4,7 +4,7 @@
 # UBSan (preset asan: any report fails); each fuzz target for a short smoke
 # run from its seeds (tests/fuzz/run.sh --smoke; run.sh --time runs them
 # long); then the Windows suite (the Windows programs cross-built and run
-# under Wine).
+# under Wine); then the Debian package and the Windows zip (tests/package).
 #
 #   scripts/test.sh
 #
@@ -55,4 +55,9 @@ source scripts/wine-env.sh
 KAL_CLEANUP_EXTRA=kal_wine_stop
 kal_wine_start
 ctest --preset windows -j2 || status=$?
+
+# The packages as users get them: the .deb made, checked, installed, started
+# and removed; the Windows zip made and checked.
+echo "test: packages"
+tests/package/run.sh || status=$?
 exit "$status"
