@@ -17,9 +17,13 @@ umask 022
 
 # Debian's hardening flags (stack protector, fortified calls, full RELRO,
 # immediate binding); the release build keeps them from then on.
+# No -g: the release build that scripts/run.sh installs stays without
+# debugging data.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags=" $(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) "
+cxxflags=${cxxflags// -g / }
 cmake --preset release \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build --preset release >/dev/null
 build=$root/build/release
