@@ -147,7 +147,8 @@ done
 [[ -n $tray_icon ]] || fail "no tray icon"
 echo "package: kalvoreth from the menu's command made $folder and shows its window and tray icon"
 kill "$launcher"
-kal_wait_for 100 eval '! kal_running "$launcher"' || fail "the program did not end"
+program_ended() { ! kal_running "$launcher"; }
+kal_wait_for 100 program_ended || fail "the program did not end"
 
 # ---- 4. removed; the user's folder stays ----
 cp -- "$folder/settings.txt" "$work/settings.kept"
@@ -156,6 +157,8 @@ apt_get remove kalvoreth || fail "apt-get remove kalvoreth"
 installed_here=false
 [[ ! -e /usr/bin/kalvoreth && ! -e /usr/lib/kalvoreth ]] || fail "files left after the remove"
 dpkg-query -W -f='${db:Status-Abbrev}' kalvoreth 2>/dev/null | grep -q '^.i' && fail "still installed"
-cmp -s "$work/settings.kept" "$folder/settings.txt" && cmp -s "$work/list.kept" "$folder/link_path.txt" &&
-    [[ -x $folder/kalvoreth ]] || fail "the remove touched the user's folder"
+if ! cmp -s "$work/settings.kept" "$folder/settings.txt" || ! cmp -s "$work/list.kept" "$folder/link_path.txt" ||
+    [[ ! -x $folder/kalvoreth ]]; then
+    fail "the remove touched the user's folder"
+fi
 echo "PASS: package kalvoreth $version: clean, installed, started, removed"

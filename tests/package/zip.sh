@@ -46,7 +46,7 @@ unzip -q "$zip" -d "$work"
 dir=$work/kalvoreth
 (cd -- "$dir" && sha256sum --check --strict --quiet SHA256SUMS) || fail "SHA256SUMS does not verify"
 summed=$(sed 's/^[0-9a-f]\{64\}  //' "$dir/SHA256SUMS" | LC_ALL=C sort)
-[[ $summed == "$(cd -- "$dir" && ls | grep -vx SHA256SUMS | LC_ALL=C sort)" ]] ||
+[[ $summed == "$(cd -- "$dir" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort)" ]] ||
     fail "SHA256SUMS does not list every file: $summed"
 (cd -- "$(dirname -- "$zip")" && sha256sum --check --strict --quiet -- "$(basename -- "$zip").sha256") ||
     fail "$(basename -- "$zip").sha256 does not verify"
