@@ -8,6 +8,8 @@
 #                              build and Wine, Weston, the sanitizers, the
 #                              package checks)
 #   scripts/deps.sh analyse    the same as run, plus the static analysers
+#   scripts/deps.sh package    the same as run, plus what makes the Debian
+#                              package (scripts/package-linux.sh)
 #   scripts/deps.sh --list SET prints the packages of SET, one a line
 #
 # Needs root for the install; uses sudo when not root. When everything is
@@ -30,9 +32,10 @@ test_packages=(
     dpkg-dev lintian desktop-file-utils appstream zip unzip icoutils
 )
 analyse_packages=(clang-tidy-14 cppcheck)
+package_packages=(dpkg-dev)
 
 usage() {
-    echo "usage: $0 [--list] run|headless|test|analyse" >&2
+    echo "usage: $0 [--list] run|headless|test|analyse|package" >&2
     exit 2
 }
 
@@ -47,6 +50,7 @@ run) wanted=("${run_packages[@]}") ;;
 headless) wanted=("${run_packages[@]}" "${headless_packages[@]}") ;;
 test) wanted=("${run_packages[@]}" "${headless_packages[@]}" "${test_packages[@]}") ;;
 analyse) wanted=("${run_packages[@]}" "${analyse_packages[@]}") ;;
+package) wanted=("${run_packages[@]}" "${package_packages[@]}") ;;
 *) usage ;;
 esac
 if $list; then

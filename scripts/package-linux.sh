@@ -8,12 +8,15 @@
 # this script adds what a Debian package carries besides: the compressed
 # manual pages and documents, the copyright file, the control file with the
 # dependencies that dpkg-shlibdeps reads from the programs, and the md5sums.
-# Needs dpkg-dev (scripts/deps.sh test installs it). Prints the package's path.
+# Installs what is missing first (scripts/deps.sh package). Prints the
+# package's path.
 set -euo pipefail
 
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 cd -- "$root"
 umask 022
+
+scripts/deps.sh package >&2
 
 # Debian's hardening flags (stack protector, fortified calls, full RELRO,
 # immediate binding); the release build keeps them from then on.

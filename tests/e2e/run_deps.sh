@@ -50,6 +50,8 @@ for package in xvfb trayer x11-utils; do
     list headless | grep -qx -- "$package" || fail "the headless set lacks $package"
     ! list run | grep -qx -- "$package" || fail "the run set holds $package"
 done
-missing=$(comm -23 <(list headless | sort) <(list test | sort))
-[[ -z $missing ]] || fail "the test set lacks $missing"
+for set in headless package; do
+    missing=$(comm -23 <(list "$set" | sort) <(list test | sort))
+    [[ -z $missing ]] || fail "the test set lacks $missing of the $set set"
+done
 echo "PASS: run.sh asks for the run set on a display and the headless set without one"
