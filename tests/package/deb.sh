@@ -4,7 +4,7 @@
 # 1. lintian finds no error and no warning; the menu entry passes
 #    desktop-file-validate, the AppStream metainfo appstreamcli validate, the
 #    manual pages render without a warning; the icon of the entry is there in
-#    every size;
+#    every size, as its script draws it;
 # 2. installed with apt-get, "kalvoreth" from the PATH, in a fresh home on a
 #    virtual X server with a tray host, makes the portable folder with the
 #    program, its two files and the desktop entry, and runs the program from
@@ -72,6 +72,10 @@ for size in 16 22 24 32 48 64 128 256; do
     [[ $(identify -format '%wx%h' "$png" 2>/dev/null) == "${size}x$size" ]] || fail "no ${size}x$size icon $icon.png"
 done
 [[ -f $work/files/usr/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no scalable icon $icon.svg"
+# The checked-in icons are what their script draws today.
+python3 "$root/resources/linux/make-icons.py" "$work/icons"
+diff -r "$work/icons" "$root/resources/linux/icons" >/dev/null ||
+    fail "resources/linux/icons differ from what resources/linux/make-icons.py draws: run it again"
 echo "package: lintian, desktop-file-validate, appstreamcli, man and the icons are clean"
 
 if dpkg-query -W -f='${db:Status-Abbrev}' kalvoreth 2>/dev/null | grep -q '^.i'; then
