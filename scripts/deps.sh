@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Kalvoreth needs, only the missing ones.
 #
-#   scripts/deps.sh run    to build and run the program
-#   scripts/deps.sh test   the same, plus what the tests need
-#   scripts/deps.sh analyse  the same as run, plus the static analysers
+#   scripts/deps.sh run        to build the program and run it on a desktop
+#   scripts/deps.sh headless   the same, plus a virtual X server and a tray
+#                              host, to run it on a machine without a display
+#   scripts/deps.sh test       everything the tests need (the Windows cross
+#                              build and Wine, Weston, the sanitizers, the
+#                              package checks)
+#   scripts/deps.sh analyse    the same as run, plus the static analysers
+#   scripts/deps.sh package    the same as run, plus what makes the Debian
+#                              package (scripts/package-linux.sh)
+#   scripts/deps.sh --list SET prints the packages of SET, one a line
 #
 # Needs root for the install; uses sudo when not root. When everything is
 # present, apt is not touched at all.
@@ -12,30 +19,44 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libglib2.0-dev libx11-dev libxcb1-dev libxtst-dev
-    libgtest-dev libbenchmark-dev fonts-ipafont-gothic
-    qt6-translations-l10n qt6-wayland
+    fonts-ipafont-gothic qt6-translations-l10n qt6-wayland
 )
+headless_packages=(xvfb x11-utils trayer)
 test_packages=(
-    xvfb xauth xdotool x11-utils imagemagick trayer openbox
+    libgtest-dev libbenchmark-dev xauth
+    xdotool imagemagick openbox
     python3-dbusmock dbus dbus-x11 xterm valgrind tzdata libglib2.0-bin strace
     g++-mingw-w64-x86-64-posix googletest wine64 wine fonts-wine
     clang-14 libclang-rt-14-dev
     weston xwayland haskell-gtk-sni-tray-utils
+    dpkg-dev lintian desktop-file-utils appstream zip unzip icoutils
 )
 analyse_packages=(clang-tidy-14 cppcheck)
+package_packages=(dpkg-dev)
 
 usage() {
-    echo "usage: $0 run|test|analyse" >&2
+    echo "usage: $0 [--list] run|headless|test|analyse|package" >&2
     exit 2
 }
 
+list=false
+if [[ ${1:-} == --list ]]; then
+    list=true
+    shift
+fi
 [[ $# -eq 1 ]] || usage
 case $1 in
 run) wanted=("${run_packages[@]}") ;;
-test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+headless) wanted=("${run_packages[@]}" "${headless_packages[@]}") ;;
+test) wanted=("${run_packages[@]}" "${headless_packages[@]}" "${test_packages[@]}") ;;
 analyse) wanted=("${run_packages[@]}" "${analyse_packages[@]}") ;;
+package) wanted=("${run_packages[@]}" "${package_packages[@]}") ;;
 *) usage ;;
 esac
+if $list; then
+    printf '%s\n' "${wanted[@]}"
+    exit 0
+fi
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "deps: this is not a Debian-based system; install these yourself:" >&2

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes kalvoreth-windows.zip: the Windows program kalvoreth.exe and the list
 # tool kalvoreth-list.exe (cross-built with the windows preset), a fresh
-# settings.txt, a commented example link_path.txt in Shift-JIS, and a short
-# readme in Japanese and English.
+# settings.txt, a commented example link_path.txt in Shift-JIS, a readme in
+# Japanese and English (resources/windows/readme.txt), the Wine font
+# substitutes, and SHA256SUMS of them all. Prints the sums.
 #
 #   scripts/package-windows.sh [ZIP]     (default: build/kalvoreth-windows.zip)
 #
@@ -52,40 +53,36 @@ lines=(
 )
 printf '%s\r\n' "${lines[@]}" | iconv -f UTF-8 -t CP932 >"$dir/link_path.txt"
 
-# The readme in UTF-8 with a byte-order mark and CR LF, which Notepad reads.
+# The readme (resources/windows/readme.txt) in UTF-8 with a byte-order mark
+# and CR LF, which Notepad reads.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 {
     printf '\xef\xbb\xbf'
-    sed 's/$/\r/' <<'README'
-Kalvoreth (Windows)
-===================
-
-[日本語]
-1. この zip をユーザーが書き込めるフォルダ (例: C:\Users\<名前>\kalvoreth) に展開します。
-   Program Files の下は書き込めないので使えません。設定 (settings.txt) とリンクリスト
-   (link_path.txt) は kalvoreth.exe と同じフォルダに置かれます。
-2. kalvoreth.exe を起動します。タスクトレイにアイコンが出ます。
-3. Windows と一緒に起動するには、まずデスクトップに kalvoreth.exe へのショートカットを
-   作り、名前を「kalvoreth」(kalvoreth.lnk) にします。そのあと本体の「ｽﾀｰﾄｱｯﾌﾟ」に
-   チェックを入れると、そのショートカットがスタートアップフォルダにコピーされます。
-4. link_path.txt は「LINK」ボタンの右クリックメニューなどから開けます。例の行は // で
-   止めてあります。
-5. kalvoreth-list.exe はリンクリストの内容を確かめる補助ツールです
-   (コマンドプロンプトで「kalvoreth-list plan」)。何も起動しません。
-
-[English]
-1. Unzip into a folder you can write to (for example C:\Users\<you>\kalvoreth), not under
-   Program Files: settings.txt and link_path.txt live beside kalvoreth.exe.
-2. Run kalvoreth.exe; its icon appears in the notification area.
-3. To start it with Windows, make a shortcut to kalvoreth.exe on the desktop named
-   "kalvoreth" (kalvoreth.lnk), then tick "ｽﾀｰﾄｱｯﾌﾟ" in the program: the shortcut is copied
-   into your Startup folder.
-4. link_path.txt holds what the program opens; the example lines are commented out with "//".
-5. kalvoreth-list.exe shows what the program would do with the list
-   ("kalvoreth-list plan" in a command prompt). It opens nothing.
-README
+    sed -e "s/@VERSION@/$version/" -e 's/$/\r/' resources/windows/readme.txt
 } >"$dir/readme.txt"
+
+# For Wine only: the substitutes for the Windows Japanese fonts, the same as
+# the project's own prefix gets (scripts/wine-env.sh), but only the key that
+# Wine alone reads, so that importing it on Windows changes nothing there.
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+kal_wine_font_reg | awk '
+    NR == 1 { print; print ""; next }
+    /^\[/ { keep = ($0 == "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]") }
+    keep' | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16 >"$dir/wine-fonts.reg"
+
+# The sums of every file, inside the zip; checked with sha256sum -c or
+# compared with Get-FileHash on Windows.
+(cd -- "$dir" && find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
+    xargs -d '\n' sha256sum --) >"$stage/SHA256SUMS"
+mv -- "$stage/SHA256SUMS" "$dir/SHA256SUMS"
 
 rm -f -- "$zip_path"
 mkdir -p -- "$(dirname -- "$zip_path")"
 (cd -- "$stage" && zip -q -r -X "$zip_path" kalvoreth)
+(cd -- "$(dirname -- "$zip_path")" && sha256sum -- "$(basename -- "$zip_path")") >"$zip_path.sha256"
 echo "package-windows: $zip_path"
+echo "package-windows: SHA-256 of the files in it (also in its SHA256SUMS):"
+sed 's/^/  /' "$dir/SHA256SUMS"
+echo "package-windows: SHA-256 of the zip (also in $(basename -- "$zip_path").sha256):"
+sed 's/^/  /' "$zip_path.sha256"

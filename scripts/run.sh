@@ -12,7 +12,20 @@ set -euo pipefail
 root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 cd -- "$root"
 
-scripts/deps.sh run
+display_usable() {
+    [[ -n ${DISPLAY:-} ]] || return 1
+    # Without xdpyinfo the display cannot be checked: trust it.
+    command -v xdpyinfo >/dev/null 2>&1 || return 0
+    xdpyinfo >/dev/null 2>&1
+}
+
+# Only what running needs: on a desktop the build and run set; without a
+# display also the virtual X server and a tray host (never the test tools).
+if display_usable; then
+    scripts/deps.sh run
+else
+    scripts/deps.sh headless
+fi
 cmake --preset release
 cmake --build --preset release
 
@@ -31,29 +44,12 @@ if [[ -z $binary ]]; then
     exit 1
 fi
 
-home=${KALVORETH_HOME:-${HOME:?HOME is not set}/.local/share/kalvoreth}
-mkdir -p -- "$home"
-home=$(cd -- "$home" && pwd)
-
-# A copy under a temporary name, then a rename over the old program: a copy
-# that is running keeps its file, and no half-copied program is ever started.
-install_program() {  # install_program FILE NAME
-    tmp=$(mktemp "$home/.$2.XXXXXX")
-    trap 'rm -f -- "$tmp"' EXIT
-    cp -- "$1" "$tmp"
-    chmod 755 -- "$tmp"
-    mv -f -- "$tmp" "$home/$2"
-    trap - EXIT
-}
-install_program "$binary" kalvoreth
-# The command-line companion (plan, comment, slide) goes beside it.
-if [[ -x build/release/src/cli/kalvoreth-list ]]; then
-    install_program build/release/src/cli/kalvoreth-list kalvoreth-list
-fi
-
-scripts/make-settings.sh "$home"
-scripts/make-link-example.sh "$home"
-scripts/make-desktop-entry.sh "$home"
+# The same installation as the packaged kalvoreth command's: the program and
+# kalvoreth-list copied in when they differ, the missing files made.
+# shellcheck source=resources/linux/kalvoreth-launcher.sh
+source "$root/resources/linux/kalvoreth-launcher.sh"
+home=$(kal_portable_folder)
+kal_update_folder "$home" "$binary" build/release/src/cli/kalvoreth-list "$root/scripts"
 
 echo "run: Kalvoreth is installed in $home"
 
@@ -66,13 +62,6 @@ if running=$(kal_running_copy "$home"); then
 fi
 kal_runtime_dir
 
-display_usable() {
-    [[ -n ${DISPLAY:-} ]] || return 1
-    # Without xdpyinfo the display cannot be checked: trust it.
-    command -v xdpyinfo >/dev/null 2>&1 || return 0
-    xdpyinfo >/dev/null 2>&1
-}
-
 cd -- "$home"
 if display_usable; then
     kal_session_bus
@@ -81,7 +70,6 @@ if display_usable; then
 fi
 
 # No display: a private virtual X server with a tray host.
-"$root"/scripts/deps.sh test
 # shellcheck source=scripts/xserver.sh
 source "$root/scripts/xserver.sh"
 kal_cleanup_on_exit

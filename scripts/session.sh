@@ -11,7 +11,11 @@
 #                             program with (none, or dbus-run-session --)
 
 kal_running_copy() {
-    local program=$1/kalvoreth pid exe
+    local folder program pid exe
+    # /proc/PID/exe names the physical file: compare with the folder's
+    # physical path, also when FOLDER is reached through a symbolic link.
+    folder=$(cd -- "$1" 2>/dev/null && pwd -P) || return 1
+    program=$folder/kalvoreth
     # Programs named kalvoreth, whatever their folder; then the one of FOLDER.
     for pid in $(pgrep -x kalvoreth 2>/dev/null); do
         exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue

@@ -3,8 +3,8 @@
 # core, the command line and their tests again under AddressSanitizer and
 # UBSan (preset asan: any report fails); each fuzz target for a short smoke
 # run from its seeds (tests/fuzz/run.sh --smoke; run.sh --time runs them
-# long); then the Windows suite (the Windows programs cross-built and run
-# under Wine).
+# long); the Debian package and the Windows zip (tests/package); then the
+# Windows suite (the Windows programs cross-built and run under Wine).
 #
 #   scripts/test.sh
 #
@@ -44,6 +44,11 @@ echo "test: the core and the command line under the sanitizers"
 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan --timeout 300 || status=$?
 echo "test: fuzz smoke run"
 tests/fuzz/run.sh --smoke || status=$?
+# The packages as users get them (tests/package): the .deb made from the
+# release build, checked, installed, started and removed; the Windows zip made
+# (its two programs cross-built) and checked.
+echo "test: packages"
+tests/package/run.sh || status=$?
 
 # The Windows programs, cross-built with MinGW-w64 and tested under Wine in a
 # private prefix with one persistent wineserver, on the same X server.
