@@ -32,36 +32,6 @@ clock_note() {
     ((step > -1500 && step < 1500)) || echo " (the wall clock was set by ${step} ms meanwhile)"
 }
 
-# The program holds timed lines for ten seconds after an ordinary start (up to
-# 11 on the boot clock's whole seconds), counted from when it is running, not
-# from when the list was written: the timed lines are 15 seconds ahead, and a
-# start that showed its window too late for that hold to end before them
-# (a slow first start) is made again, with new times.
-visible_window_of() {
-    xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1
-}
-for attempt in 1 2 3; do
-    at_s=$(($(date +%s) + 15))
-    at=$(date -d "@$at_s" +%H:%M:%S)
-    # Written as dropped files would be.
-    printf 'WMAX\r\nfile://%s %s\r\nWDEF\r\nfile://%s %s\r\n' \
-        "$work/kal-max.sh" "$at" "$work/kal-plain.sh" "$at" >"$app/link_path.txt"
-    ./kalvoreth >"$work/log" 2>&1 &
-    pid=$!
-    pids+=("$pid")
-    for _ in $(seq 100); do
-        visible_window_of "$pid" && break
-        kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/log")"
-        sleep 0.1
-    done
-    visible_window_of "$pid" || fail "the program showed no window in 10 s"
-    (($(date +%s) + 12 <= at_s)) && break
-    echo "start $attempt: the window came too late for the timed lines at $at; again"
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    ((attempt < 3)) || fail "three starts were too slow"
-done
-
 # The managed window titled $1 (from the window manager's client list).
 client_titled() {
     local id
@@ -73,6 +43,42 @@ client_titled() {
     done
     return 1
 }
+
+# The program holds timed lines for ten seconds after an ordinary start (up to
+# 11 on the boot clock's whole seconds), counted from when it is running, not
+# from when the list was written: the timed lines are 15 seconds ahead, and a
+# start that showed its window too late for that hold to end before them
+# (a slow first start) is made again, with new times.
+for attempt in 1 2 3; do
+    at_s=$(($(date +%s) + 15))
+    at=$(date -d "@$at_s" +%H:%M:%S)
+    # Written as dropped files would be.
+    printf 'WMAX\r\nfile://%s %s\r\nWDEF\r\nfile://%s %s\r\n' \
+        "$work/kal-max.sh" "$at" "$work/kal-plain.sh" "$at" >"$app/link_path.txt"
+    ./kalvoreth >"$work/log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    shown=0
+    for _ in $(seq 200); do
+        if client_titled kalvoreth >/dev/null; then
+            shown=1
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/log")"
+        sleep 0.1
+    done
+    ((shown)) || fail "the program showed no window in 20 s: $(cat "$work/log"; xwininfo -root -tree)"
+    (($(date +%s) + 12 <= at_s)) && break
+    echo "start $attempt: the window came too late for the timed lines at $at; again"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+        client_titled kalvoreth >/dev/null || break
+        sleep 0.1
+    done
+    ((attempt < 3)) || fail "three starts were too slow"
+done
+
 maximised() {
     local state
     state=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null)
