@@ -30,10 +30,21 @@ entry=$desktop/kalvoreth.desktop
 [[ -e $entry ]] && exit 0
 mkdir -p -- "$desktop"
 
-# Exec= quoting of the desktop entry format: the path in double quotes, with
-# ", `, $ and \ escaped by a backslash and % doubled; then, as for every
+# Exec= quoting of the desktop entry format: an argument in double quotes,
+# with ", `, $ and \ escaped by a backslash and % doubled; then, as for every
 # string value, each backslash is written twice.
-quoted=$(printf '%s' "$dir/kalvoreth" | sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' -e 's/\\/\\\\/g')
+exec_quoted() {
+    printf '"%s"' "$(printf '%s' "$1" | sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' -e 's/\\/\\\\/g')"
+}
+if [[ $dir == *%* ]]; then
+    # GLib's loader (GNOME's autostart) looks for the program under its
+    # spelling in Exec=, where a % is written %%, finds nothing and refuses the
+    # entry. Started through env, told to change to the folder, the program's
+    # path holds no % at all.
+    exec_line="/usr/bin/env $(exec_quoted "--chdir=$dir") ./kalvoreth"
+else
+    exec_line=$(exec_quoted "$dir/kalvoreth")
+fi
 path_value=$(printf '%s' "$dir" | sed 's/\\/\\\\/g')
 tmp=$(mktemp "$desktop/.kalvoreth.desktop.XXXXXX")
 trap 'rm -f -- "$tmp"' EXIT
@@ -42,7 +53,7 @@ cat >"$tmp" <<ENTRY
 Type=Application
 Name=Kalvoreth
 Comment=電源オフタイマーとリンクランチャー
-Exec="$quoted"
+Exec=$exec_line
 Path=$path_value
 Terminal=false
 ENTRY

@@ -34,11 +34,20 @@ echo "test: virtual X server on $DISPLAY"
 
 status=0
 # A test that hangs is stopped after 5 minutes (tests may set their own TIMEOUT).
+second_try=""
 if ! ctest --preset ci --timeout 300; then
     # The end-to-end tests share one X server and real tray hosts; a failed test
-    # is run once more on its own, and the run fails when it fails again.
+    # is run once more on its own, and the run fails when it fails again. The
+    # ones that pass then are named at the end: a test that needs the second
+    # try is a fault to look for.
+    failed_log=build/ci/Testing/Temporary/LastTestsFailed.log
+    first_failed=$(sed -n 's/^[0-9]*://p' "$failed_log" 2>/dev/null || true)
     echo "test: the failed tests once more"
     ctest --preset ci --timeout 300 --rerun-failed --output-on-failure || status=$?
+    still_failed=$( ((status == 0)) || sed -n 's/^[0-9]*://p' "$failed_log" 2>/dev/null || true)
+    for name in $first_failed; do
+        grep -qxF -- "$name" <<<"$still_failed" || second_try+="${second_try:+ }$name"
+    done
 fi
 echo "test: the core and the command line under the sanitizers"
 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan --timeout 300 || status=$?
@@ -60,4 +69,5 @@ source scripts/wine-env.sh
 KAL_CLEANUP_EXTRA=kal_wine_stop
 kal_wine_start
 ctest --preset windows -j2 || status=$?
+[[ -z $second_try ]] || echo "test: passed only on the second try: $second_try"
 exit "$status"

@@ -44,7 +44,9 @@ kal_start_xvfb() {
     KAL_XVFB_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-xvfb.XXXXXX")
     # -displayfd lets the server pick a free display number itself and write it
     # once it accepts connections: no race with another server starting.
-    kal_start_bg Xvfb Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+    # -noreset: without it the server resets whenever its last client leaves
+    # (the first xdpyinfo below), and drops a client that connects meanwhile.
+    kal_start_bg Xvfb Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp \
         3>"$KAL_XVFB_TMP/display" 2>"$KAL_XVFB_TMP/xvfb.log"
     local pid=${KAL_SERVICE_PIDS[-1]}
     local i number=""

@@ -37,6 +37,10 @@ public:
     virtual std::string ShortcutSuffix() = 0;   // ".desktop" or ".lnk"
     // The target program of a shortcut file; empty when it cannot be read as one.
     virtual std::string ResolveShortcutTarget(const std::string& shortcutPath) = 0;
+    // The one real path of an existing file, every link on the way resolved:
+    // two paths name the same file when these are equal. `path` itself when it
+    // cannot be resolved.
+    virtual std::string CanonicalPath(const std::string& path) = 0;
 
     // ---- files the shell calls touch ----
     virtual bool FileExists(const std::string& path) = 0;

@@ -15,6 +15,12 @@ constexpr const char* kDesktopElsewhere = "異なるディレクトリから作�
 constexpr const char* kAlreadyThere = "スタートアップファイルは既に存在しています";
 constexpr const char* kStartupElsewhere = "異なるディレクトリから作成された同名のスタートアップファイルが存在します";
 constexpr const char* kCopyFailed = "スタートアップファイルのコピーに失敗しました";
+
+// Two paths of one program file: the same text, or the same file reached
+// through a linked folder.
+bool SameProgram(Platform& platform, const std::string& a, const std::string& b) {
+    return a == b || (!a.empty() && !b.empty() && platform.CanonicalPath(a) == platform.CanonicalPath(b));
+}
 }  // namespace
 
 std::string CKalvorethDlg::ResolveShortcut(const std::string& shortcutPath) {
@@ -66,7 +72,7 @@ void CKalvorethDlg::OnCheckStartup() {
         say(text::kNoShortcut);
         clear();
     } else if (m_bStartupRegistered) {
-        if (target != exe) {
+        if (!SameProgram(m_platform, target, exe)) {
             say(kRegisteredElsewhere);
         } else {
             switch (m_platform.DeleteFile(startupLink)) {
@@ -75,14 +81,14 @@ void CKalvorethDlg::OnCheckStartup() {
             case Platform::DeleteResult::Failed: say(kDeleteFailed); break;
             }
         }
-    } else if (target != exe) {
+    } else if (!SameProgram(m_platform, target, exe)) {
         say(kDesktopElsewhere);
         clear();
     } else {
         switch (m_platform.CopyFileNoOverwrite(desktopLink, startupLink)) {
         case Platform::CopyResult::Ok: break;
         case Platform::CopyResult::TargetExists:
-            if (ResolveShortcut(startupLink) == target) {
+            if (SameProgram(m_platform, ResolveShortcut(startupLink), target)) {
                 m_view.MessageBox(kAlreadyThere, MB_OK);
             } else {
                 say(kStartupElsewhere);

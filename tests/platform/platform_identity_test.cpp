@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "InstanceLock.h"
 #include "LinuxPlatform.h"
@@ -91,6 +93,158 @@ TEST(IdentityTest, RuntimeFolderOfSomeoneElseIsNotUsed) {
     struct stat st{};
     ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// The folder a lock goes in, for each state of the first two places that
+// another local user could bring about (or that is simply wrong): only a real
+// folder of ours, not a link, with mode 0700 is used; a folder of our own
+// that nobody else can write to is tightened; otherwise the next place.
+TEST(IdentityTest, OnlyAPrivateFolderTakesTheLock) {
+    using instance_lock::Place;
+    const bool root = geteuid() == 0;  // may give a folder to another user
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> prepare;  // of the folder at this path
+        bool used;                                         // the place is chosen
+        bool needsRoot = false;
+    };
+    const auto folder = [](mode_t mode) {
+        return [mode](const std::string& dir) {
+            ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(dir.c_str(), mode), 0);
+        };
+    };
+    const auto linkTo = [](const std::string& target) {
+        return [target](const std::string& dir) {
+            mkdir(target.c_str(), 0700);
+            ASSERT_EQ(symlink(target.c_str(), dir.c_str()), 0);
+        };
+    };
+    const auto othersFolder = [](mode_t mode) {
+        return [mode](const std::string& dir) {
+            ASSERT_EQ(mkdir(dir.c_str(), mode), 0);
+            ASSERT_EQ(chmod(dir.c_str(), mode), 0);
+            ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);  // nobody's
+        };
+    };
+    const auto file = [](const std::string& dir) { std::ofstream(dir) << "x"; };
+    const auto nothing = [](const std::string&) {};
+
+    // The runtime folder is the desktop's: used as it is, never made or changed.
+    test::TempDir t;
+    const Case runtimeCases[] = {
+        {"mode 0700", folder(0700), true},
+        {"mode 0755", folder(0755), false},
+        {"mode 0777", folder(0777), false},
+        {"missing", nothing, false},
+        {"a link to a folder of ours", linkTo(t / "elsewhere-r"), false},
+        {"a file", file, false},
+        {"another user's, mode 0700", othersFolder(0700), false, true},
+    };
+    for (const Case& c : runtimeCases) {
+        if (c.needsRoot && !root) continue;
+        SCOPED_TRACE(std::string("runtime folder: ") + c.what);
+        test::TempDir d;
+        const std::string runtime = d / "runtime";
+        const std::string fallback = d / "fallback";
+        c.prepare(runtime);
+        struct stat before{};
+        const bool there = lstat(runtime.c_str(), &before) == 0;
+        const std::vector<Place> places = {{runtime, false}, {fallback, true}};
+        EXPECT_EQ(instance_lock::Folder(places), c.used ? runtime : fallback);
+        struct stat after{};
+        EXPECT_EQ(lstat(runtime.c_str(), &after) == 0, there) << "the runtime folder was made";
+        if (there) {
+            EXPECT_EQ(after.st_mode, before.st_mode) << "the runtime folder was changed";
+        }
+    }
+
+    // Our own folders (/tmp/kalvoreth-UID, the one in the cache folder): made
+    // when missing, tightened when only we can write to them.
+    const Case ownCases[] = {
+        {"missing", nothing, true},
+        {"mode 0700", folder(0700), true},
+        {"mode 0755 (tightened)", folder(0755), true},
+        {"mode 0500 (tightened)", folder(0500), true},
+        {"mode 0777", folder(0777), false},
+        {"mode 0770", folder(0770), false},
+        {"a link to a folder of ours", linkTo(t / "elsewhere-o"), false},
+        {"a dangling link", [](const std::string& dir) { ASSERT_EQ(symlink("/nonexistent", dir.c_str()), 0); }, false},
+        {"a file", file, false},
+        {"another user's, mode 0777", othersFolder(0777), false, true},
+        {"another user's, mode 0700", othersFolder(0700), false, true},
+    };
+    for (const Case& c : ownCases) {
+        if (c.needsRoot && !root) continue;
+        SCOPED_TRACE(std::string("own folder: ") + c.what);
+        test::TempDir d;
+        const std::string own = d / "kalvoreth-1000";
+        const std::string home = d / "home/.cache/kalvoreth";  // its parents are made too
+        c.prepare(own);
+        const std::vector<Place> places = {{d / "no-runtime", false}, {own, true}, {home, true}};
+        const std::string chosen = instance_lock::Folder(places);
+        EXPECT_EQ(chosen, c.used ? own : home);
+        struct stat st{};
+        ASSERT_EQ(lstat(chosen.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+    }
+}
+
+// With no private folder at all the lock is not taken: the program does not
+// run unguarded beside another copy.
+TEST(IdentityTest, NoPrivateFolderMeansNoLock) {
+    test::TempDir d;
+    const std::string runtime = d / "runtime";
+    mkdir(runtime.c_str(), 0777);
+    chmod(runtime.c_str(), 0777);
+    const std::string blocked = d.Write("blocked", "a file, not a folder");
+    const std::vector<instance_lock::Place> places = {
+        {runtime, false}, {blocked + "/kalvoreth-1000", true}, {blocked + "/.cache/kalvoreth", true}};
+    EXPECT_EQ(instance_lock::Folder(places), "");
+    EXPECT_EQ(instance_lock::Acquire("/OPT/NOWHERE/KALVORETH", places), instance_lock::Outcome::Unavailable);
+    // Asked again: still not taken (a failure is never remembered as held).
+    EXPECT_EQ(instance_lock::Acquire("/OPT/NOWHERE/KALVORETH", places), instance_lock::Outcome::Unavailable);
+    EXPECT_FALSE(std::filesystem::exists(runtime + "/" + instance_lock::FileNameFor("/OPT/NOWHERE/KALVORETH")));
+
+    // A private folder found later is used.
+    const std::vector<instance_lock::Place> good = {{d / "fresh", true}};
+    EXPECT_EQ(instance_lock::Acquire("/OPT/NOWHERE/KALVORETH", good), instance_lock::Outcome::Acquired);
+    EXPECT_TRUE(std::filesystem::exists(d / ("fresh/" + instance_lock::FileNameFor("/OPT/NOWHERE/KALVORETH"))));
+}
+
+// A lock file that is not our regular file (a link planted before the folder
+// was ours) is not used.
+TEST(IdentityTest, ALinkInPlaceOfTheLockFileIsNotFollowed) {
+    test::TempDir d;
+    const std::string dir = d / "locks";
+    mkdir(dir.c_str(), 0700);
+    const std::string target = d.Write("target", "");
+    const std::string name = "/OPT/LINKED/KALVORETH";
+    ASSERT_EQ(symlink(target.c_str(), (dir + "/" + instance_lock::FileNameFor(name)).c_str()), 0);
+    EXPECT_EQ(instance_lock::Acquire(name, {{dir, true}}), instance_lock::Outcome::Unavailable);
+}
+
+TEST(IdentityTest, DefaultPlacesInOrder) {
+    setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
+    setenv("XDG_CACHE_HOME", "/home/u/cache", 1);
+    auto places = instance_lock::DefaultPlaces();
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].path, "/run/user/4242");
+    EXPECT_FALSE(places[0].ours);
+    EXPECT_EQ(places[1].path, "/tmp/kalvoreth-" + std::to_string(geteuid()));
+    EXPECT_TRUE(places[1].ours);
+    EXPECT_EQ(places[2].path, "/home/u/cache/kalvoreth");
+    EXPECT_TRUE(places[2].ours);
+
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", "/home/u", 1);
+    places = instance_lock::DefaultPlaces();
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].path, "/tmp/kalvoreth-" + std::to_string(geteuid()));
+    EXPECT_EQ(places[1].path, "/home/u/.cache/kalvoreth");
 }
 
 }  // namespace

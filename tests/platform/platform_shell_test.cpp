@@ -256,7 +256,7 @@ TEST_F(ShellTest, ShortcutTargetIsTheAbsoluteProgramOfExec) {
     };
     const Case cases[] = {
         {Path("work/app.desktop"), Path("bin/handler.sh")},
-        {Path("work/shell.desktop"), sh.get()},
+        {Path("work/shell.desktop"), std::filesystem::canonical(sh.get()).string()},  // links followed
         {Path("work/quoted.desktop"), Path("work/My Apps/kal prog")},
         {Path("home/Desktop/kalvoreth.desktop"), OddFolder() + "/kalvoreth"},
         {Path("work/link.desktop"), ""},

@@ -37,6 +37,7 @@ TEST_F(RegistrationTest, Table) {
         enum { None, StartupSame, StartupOther, StartupUnwritable } startupState;
         const char* message;
         int after;
+        bool viaLink = false;  // the shortcuts name this program through a linked folder
     };
     const Case cases[] = {
         {"no desktop shortcut", false, true, 1, Case::StartupSame, "ショートカットファイルが作成されていません", 0},
@@ -51,14 +52,22 @@ TEST_F(RegistrationTest, Table) {
         {"ticking, another program registered", true, true, 0, Case::StartupOther,
          "異なるディレクトリから作成された同名のスタートアップファイルが存在します", 0},
         {"ticking, copy fails", true, true, 0, Case::StartupUnwritable, "スタートアップファイルのコピーに失敗しました", 0},
+        {"ticking, through a linked folder", true, true, 0, Case::None, nullptr, 1, true},
+        {"clearing, through a linked folder", true, true, 1, Case::StartupSame, nullptr, 0, true},
+        {"ticking, already registered through a linked folder", true, true, 0, Case::StartupSame,
+         "スタートアップファイルは既に存在しています", 1, true},
     };
+    const std::string linked = "/linked/kal/Kalvoreth";  // a path of this program through a link
+    sim.realPaths[linked] = sim.modulePath;
+    sim.realPaths["/other/Kalvoreth"] = "/other/Kalvoreth";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir.File("Desktop"));
         std::filesystem::remove_all(dir.File("autostart"));
         std::filesystem::create_directories(dir.File("Desktop"));
         sim.shortcutTargets.clear();
-        if (c.desktopLink) Shortcut(desktop(), c.desktopHere ? sim.modulePath : "/other/Kalvoreth");
+        const std::string here = c.viaLink ? linked : sim.modulePath;
+        if (c.desktopLink) Shortcut(desktop(), c.desktopHere ? here : "/other/Kalvoreth");
         if (c.startupState != Case::StartupUnwritable) std::filesystem::create_directories(dir.File("autostart"));
         if (c.startupState == Case::StartupSame) Shortcut(startup(), sim.modulePath);
         if (c.startupState == Case::StartupOther) Shortcut(startup(), "/other/Kalvoreth");

@@ -24,6 +24,7 @@ constexpr int kShow = kal::SW_SHOW;
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -185,6 +186,19 @@ TEST_F(ShortcutTest, MadeOnTheDesktopResolvedCopiedToStartupAndDeleted) {
     EXPECT_EQ(platform.DeleteFile(startupLink), Platform::DeleteResult::NotFound);
     // A folder that is not there is another failure than a missing file.
     EXPECT_EQ(platform.DeleteFile(platform.StartupFolder() + "\\no such folder\\x.lnk"), Platform::DeleteResult::Failed);
+}
+
+TEST_F(ShortcutTest, APathOfTheSameFileHasTheSameCanonicalPath) {
+    const std::string real = platform.CanonicalPath(target);
+    EXPECT_EQ(real, target);
+    // Another spelling of the same file: other case, '/' for '\\', a ".." on the way.
+    std::wstring other = Wide(target);
+    for (wchar_t& c : other) c = c == L'\\' ? L'/' : static_cast<wchar_t>(towupper(c));
+    const std::size_t cut = other.rfind(L'/');
+    other = other.substr(0, cut) + L"/../" + other.substr(other.rfind(L'/', cut - 1) + 1);
+    EXPECT_EQ(platform.CanonicalPath(Utf8(other)), real);
+    const std::string missing = Utf8(folder / L"無い.exe");
+    EXPECT_EQ(platform.CanonicalPath(missing), missing);
 }
 
 TEST_F(ShortcutTest, FilesThatAreNoShortcutsHaveNoTarget) {

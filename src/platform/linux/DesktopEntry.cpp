@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace kal::desktop_entry {
@@ -78,18 +79,86 @@ std::optional<Entry> Read(const std::string& path) {
     return entry;
 }
 
+std::optional<EnvCommand> CommandOfEnv(const std::vector<std::string>& exec) {
+    EnvCommand command;
+    std::size_t i = 1;
+    // Options first (env stops at the first word that is none), then
+    // NAME=VALUE words, then the command.
+    for (; i < exec.size() && exec[i].size() > 1 && exec[i][0] == '-'; ++i) {
+        const std::string& a = exec[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (a == "-i" || a == "--ignore-environment" || a == "-v" || a == "--debug" ||
+            a.rfind("--unset=", 0) == 0) {
+            continue;
+        }
+        if (a == "-u" || a == "--unset") {
+            if (++i == exec.size()) return std::nullopt;
+            continue;
+        }
+        if (a.rfind("-u", 0) == 0 && a.rfind("--", 0) != 0) {
+            continue;  // -uNAME
+        }
+        if (a == "-C" || a == "--chdir") {
+            if (++i == exec.size()) return std::nullopt;
+            command.folder = exec[i];
+        } else if (a.rfind("--chdir=", 0) == 0) {
+            command.folder = a.substr(8);
+        } else if (a.rfind("-C", 0) == 0) {
+            command.folder = a.substr(2);
+        } else {
+            return std::nullopt;  // an option we do not know the meaning of
+        }
+    }
+    if (i < exec.size() && exec[i] == "-") {
+        ++i;  // an empty environment
+    }
+    while (i < exec.size() && exec[i].find('=') != std::string::npos) {
+        ++i;
+    }
+    if (i == exec.size()) {
+        return std::nullopt;
+    }
+    command.program = exec[i];
+    return command;
+}
+
 std::string ProgramOf(const std::string& path) {
     const auto entry = Read(path);
     if (!entry || entry->type != "Application" || entry->exec.empty()) {
         return {};
     }
-    gchar* found = g_find_program_in_path(entry->exec.front().c_str());
+    std::string program = entry->exec.front();
+    std::string folder;
+    // "env" may carry the program (run.sh writes it so when the program's
+    // path holds a '%'): the program is the one env starts, in its folder.
+    if (program == "env" || program.ends_with("/env")) {
+        const auto command = CommandOfEnv(entry->exec);
+        if (!command) {
+            return {};
+        }
+        program = command->program;
+        folder = command->folder.empty() ? entry->workingDir : command->folder;
+    }
+    if (program.find('/') != std::string::npos && program[0] != '/' && !folder.empty()) {
+        program = folder + "/" + program;
+    }
+    gchar* found = g_find_program_in_path(program.c_str());
     if (found == nullptr) {
         return {};
     }
-    std::string program(found);
+    // The program's own path, links followed, as the program knows itself:
+    // an entry naming it through a linked folder names the same program.
+    char* real = realpath(found, nullptr);
     g_free(found);
-    return program;
+    if (real == nullptr) {
+        return {};
+    }
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
 }
 
 }  // namespace kal::desktop_entry

@@ -18,9 +18,19 @@ struct Entry {
 // cannot be read or is not a desktop entry.
 std::optional<Entry> Read(const std::string& path);
 
-// The absolute path of the program an application entry starts (found in
-// PATH when Exec names it bare); empty for other entries and files.
+// The absolute path of the program an application entry starts, with every
+// link resolved (found in PATH when Exec names it bare; the program that
+// "env" starts when Exec goes through env); empty for other entries and files.
 std::string ProgramOf(const std::string& path);
+
+// What an Exec command of "env [OPTION]... [NAME=VALUE]... PROGRAM [ARG]..."
+// starts: PROGRAM, and the folder of -C/--chdir (empty when not given).
+// Nothing when an option is not understood or no program follows.
+struct EnvCommand {
+    std::string program;
+    std::string folder;
+};
+std::optional<EnvCommand> CommandOfEnv(const std::vector<std::string>& exec);
 
 // The arguments of an Exec value (already unescaped as a key-file string):
 // split at unquoted blanks, double-quoted arguments with \" \` \$ \\ taken

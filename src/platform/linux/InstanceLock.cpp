@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,20 +17,77 @@ namespace {
 
 constexpr std::size_t kMaxFileName = 200;
 
-// A folder we may keep a lock in: a real directory (not a link), owned by
-// us, that nobody else can write to.
-bool IsPrivateFolder(const std::string& dir) {
+// Closes a descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return home;
+    }
+    // No usable $HOME: the one the user database names.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+    struct passwd entry{};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+// Opens `place` as a folder when it is private: a real folder, not a link,
+// owned by us, with mode 0700. A folder of our own that nobody else can write
+// to is tightened to 0700; one that others could write to is never used, as
+// they may have left files in it. -1 when it is not private.
+int OpenPrivateFolder(const Place& place) {
+    const std::string& dir = place.path;
+    if (dir.empty() || dir[0] != '/') {
+        return -1;
+    }
+    if (place.ours) {
+        const std::size_t cut = dir.find_last_of('/');
+        if (cut > 0) {
+            g_mkdir_with_parents(dir.substr(0, cut).c_str(), 0700);
+        }
+        mkdir(dir.c_str(), 0700);  // it may be there already: checked below either way
+    }
+    struct stat named{};
+    if (lstat(dir.c_str(), &named) != 0 || !S_ISDIR(named.st_mode)) {
+        return -1;
+    }
+    // The folder we check is the folder we use: opened without following a
+    // link, and checked through the open descriptor.
+    Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st{};
-    if (dir.empty() || dir[0] != '/' || lstat(dir.c_str(), &st) != 0) {
-        return false;
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_dev != named.st_dev || st.st_ino != named.st_ino || st.st_uid != geteuid()) {
+        return -1;
     }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-        return false;
+    if ((st.st_mode & 0777) != 0700) {
+        const bool othersCouldWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (!place.ours || othersCouldWrite || fchmod(fd.get(), 0700) != 0) {
+            return -1;
+        }
     }
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return false;
-    }
-    return access(dir.c_str(), W_OK | X_OK) == 0;
+    return fd.release();
 }
 
 }  // namespace
@@ -61,22 +119,37 @@ std::string FileNameFor(const std::string& name) {
     return hashed;
 }
 
-std::string Folder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-        std::string dir = runtime;
-        if (IsPrivateFolder(dir)) {
-            return dir;
-        }
+std::vector<Place> DefaultPlaces() {
+    std::vector<Place> places;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] != '\0') {
+        places.push_back({runtime, false});
     }
-    const std::string dir = "/tmp/kalvoreth-" + std::to_string(geteuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {};
+    // /tmp is everybody's: another user may have taken this name first.
+    places.push_back({"/tmp/kalvoreth-" + std::to_string(geteuid()), true});
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        cache = xdg;
+    } else if (const std::string home = HomeFolder(); !home.empty()) {
+        cache = home + "/.cache";
     }
-    // An existing folder of that name may belong to someone else: refuse it.
-    return IsPrivateFolder(dir) ? dir : std::string();
+    if (!cache.empty()) {
+        places.push_back({cache + "/kalvoreth", true});
+    }
+    return places;
 }
 
-Outcome Acquire(const std::string& name) {
+std::string Folder(const std::vector<Place>& places) {
+    for (const Place& place : places) {
+        if (const Fd fd(OpenPrivateFolder(place)); fd.get() >= 0) {
+            return place.path;
+        }
+    }
+    return {};
+}
+
+std::string Folder() { return Folder(DefaultPlaces()); }
+
+Outcome Acquire(const std::string& name, const std::vector<Place>& places) {
     // flock() locks belong to an open file: a second open in this process
     // would conflict with our own lock, so remember what we already hold.
     static std::mutex mutex;
@@ -85,26 +158,33 @@ Outcome Acquire(const std::string& name) {
     if (held.count(name) != 0) {
         return Outcome::Acquired;
     }
-    const std::string dir = Folder();
-    if (dir.empty()) {
+    int dirFd = -1;
+    for (const Place& place : places) {
+        if ((dirFd = OpenPrivateFolder(place)) >= 0) {
+            break;
+        }
+    }
+    const Fd dir(dirFd);
+    if (dir.get() < 0) {
         return Outcome::Unavailable;
     }
-    const std::string path = dir + "/" + FileNameFor(name);
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    Fd fd(openat(dir.get(), FileNameFor(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct stat st{};
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
         return Outcome::Unavailable;
     }
     int rc;
     do {
-        rc = flock(fd, LOCK_EX | LOCK_NB);
+        rc = flock(fd.get(), LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        const bool busy = errno == EWOULDBLOCK;
-        close(fd);
-        return busy ? Outcome::HeldElsewhere : Outcome::Unavailable;
+        return errno == EWOULDBLOCK ? Outcome::HeldElsewhere : Outcome::Unavailable;
     }
     held.insert(name);
-    return Outcome::Acquired;  // fd stays open on purpose: it is the lock
+    fd.release();  // stays open on purpose: it is the lock
+    return Outcome::Acquired;
 }
+
+Outcome Acquire(const std::string& name) { return Acquire(name, DefaultPlaces()); }
 
 }  // namespace kal::instance_lock

@@ -1,4 +1,5 @@
-// The desktop and autostart folders, after the XDG conventions.
+// The desktop and autostart folders, after the XDG conventions, and the real
+// path of a file.
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +137,16 @@ char LinuxPlatform::PathSeparator() {
 
 std::string LinuxPlatform::ShortcutSuffix() {
     return ".desktop";
+}
+
+std::string LinuxPlatform::CanonicalPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return path;
+    }
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
 }
 
 }  // namespace kal

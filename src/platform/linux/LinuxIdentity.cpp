@@ -1,5 +1,6 @@
 // Program identity: the path of our executable and the single-instance lock.
 
+#include <cstdio>
 
 #include "InstanceLock.h"
 #include "LinuxPlatform.h"
@@ -14,9 +15,26 @@ std::string LinuxPlatform::ModulePath() {
 }
 
 bool LinuxPlatform::AcquireInstanceLock(const std::string& name) {
-    // Only a lock held by another process stops us; when no lock file can be
-    // made at all we run unlocked rather than refuse to start.
-    return instance_lock::Acquire(name) != instance_lock::Outcome::HeldElsewhere;
+    const std::vector<instance_lock::Place> places = instance_lock::DefaultPlaces();
+    switch (instance_lock::Acquire(name, places)) {
+        case instance_lock::Outcome::Acquired:
+            return true;
+        case instance_lock::Outcome::HeldElsewhere:
+            return false;
+        case instance_lock::Outcome::Unavailable:
+            break;
+    }
+    // Without the lock a second copy could run beside the first one, both
+    // rewriting the same files: rather not start, and say why.
+    std::string tried;
+    for (const instance_lock::Place& place : places) {
+        tried += (tried.empty() ? "" : ", ") + place.path;
+    }
+    std::fprintf(stderr,
+                 "kalvoreth: cannot take the single-instance lock: none of %s is a private folder "
+                 "(a folder of yours, not a link, mode 0700) that takes a lock file; not starting\n",
+                 tried.c_str());
+    return false;
 }
 
 }  // namespace kal

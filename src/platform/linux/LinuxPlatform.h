@@ -45,6 +45,7 @@ public:
     char PathSeparator() override;
     std::string ShortcutSuffix() override;
     std::string ResolveShortcutTarget(const std::string& shortcutPath) override;
+    std::string CanonicalPath(const std::string& path) override;
 
     // files (LinuxFiles.cpp)
     bool FileExists(const std::string& path) override;

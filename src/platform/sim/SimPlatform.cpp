@@ -94,6 +94,11 @@ std::string SimPlatform::ResolveShortcutTarget(const std::string& shortcutPath) 
     return it == shortcutTargets.end() ? std::string() : it->second;
 }
 
+std::string SimPlatform::CanonicalPath(const std::string& path) {
+    auto it = realPaths.find(path);
+    return it == realPaths.end() ? path : it->second;
+}
+
 namespace {
 // Paths are UTF-8: through char8_t, as a plain string is read in the ANSI code
 // page on Windows.

@@ -37,6 +37,7 @@ public:
     std::string desktopFolder = "/sim/Desktop";
     std::string startupFolder = "/sim/autostart";
     std::map<std::string, std::string> shortcutTargets;  // shortcut path -> target
+    std::map<std::string, std::string> realPaths;        // a path through links -> the file's real path
 
     struct Launch {
         std::string target;
@@ -84,6 +85,7 @@ public:
     char PathSeparator() override { return pathSeparator; }
     std::string ShortcutSuffix() override { return ".desktop"; }
     std::string ResolveShortcutTarget(const std::string& shortcutPath) override;
+    std::string CanonicalPath(const std::string& path) override;
 
     bool FileExists(const std::string& path) override;
     CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override;

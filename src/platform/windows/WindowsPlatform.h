@@ -65,6 +65,7 @@ public:
     char PathSeparator() override;
     std::string ShortcutSuffix() override;
     std::string ResolveShortcutTarget(const std::string& shortcutPath) override;
+    std::string CanonicalPath(const std::string& path) override;
     bool FileExists(const std::string& path) override;
     CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override;
     DeleteResult DeleteFile(const std::string& path) override;

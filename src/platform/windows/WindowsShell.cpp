@@ -96,6 +96,24 @@ std::string WindowsPlatform::ResolveShortcutTarget(const std::string& shortcutPa
     return win::NarrowUtf8(target);
 }
 
+std::string WindowsPlatform::CanonicalPath(const std::string& path) {
+    // The file's final path (junctions and links on the way resolved, the
+    // names as stored), without the \\?\ prefix that the call adds.
+    const HANDLE file = CreateFileW(win::WidenUtf8(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return path;
+    std::wstring real(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (n == 0 || n >= real.size()) return path;
+    real.resize(n);
+    if (real.rfind(L"\\\\?\\UNC\\", 0) == 0) real = L"\\\\" + real.substr(8);
+    else if (real.rfind(L"\\\\?\\", 0) == 0) real = real.substr(4);
+    return win::NarrowUtf8(real);
+}
+
 bool WindowsPlatform::CreateShortcut(const std::string& shortcutPath, const std::string& target,
                                      const std::string& workingFolder) {
     ComScope com;
