@@ -32,19 +32,38 @@ kal_running_copy() {
 
 # Without XDG_RUNTIME_DIR Qt warns on every start and picks a folder of its
 # own. The program keeps its single-instance lock in XDG_RUNTIME_DIR, or, when
-# that is not set, in /tmp/kalvoreth-UID: that same folder is given here, so a
+# that is not set or not private, in /tmp/kalvoreth-UID, or else in
+# ~/.cache/kalvoreth: the first of these that is private is given here, by the
+# program's own rule (ours, not a link, nobody else may write to it), so a
 # start from the desktop entry without the variable meets the same lock.
+kal_private_dir() {
+    local mode
+    [[ -d $1 && ! -L $1 && -O $1 ]] || return 1
+    mode=$(stat -c %a -- "$1") || return 1
+    (((8#$mode & 8#022) == 0))
+}
+
 kal_runtime_dir() {
-    [[ -n ${XDG_RUNTIME_DIR:-} && -d $XDG_RUNTIME_DIR ]] && return 0
-    local dir
-    dir=/tmp/kalvoreth-$(id -u)
-    mkdir -m 700 -- "$dir" 2>/dev/null || true
-    if [[ -L $dir || ! -O $dir ]]; then
-        echo "run: $dir belongs to someone else; set XDG_RUNTIME_DIR to a folder of yours" >&2
-        return 1
+    if [[ -n ${XDG_RUNTIME_DIR:-} ]]; then
+        kal_private_dir "$XDG_RUNTIME_DIR" && return 0
+        echo "run: XDG_RUNTIME_DIR ($XDG_RUNTIME_DIR) is not a private folder of yours; not used" >&2
+        unset XDG_RUNTIME_DIR
     fi
-    chmod 700 -- "$dir"
-    export XDG_RUNTIME_DIR=$dir
+    local dir cache=${XDG_CACHE_HOME:-$HOME/.cache}
+    for dir in "/tmp/kalvoreth-$(id -u)" "$cache/kalvoreth"; do
+        if [[ $dir == "$cache/kalvoreth" && ! -e $cache ]]; then
+            mkdir -p -m 700 -- "$cache" 2>/dev/null || continue
+        fi
+        [[ -e $dir || -L $dir ]] || mkdir -m 700 -- "$dir" 2>/dev/null || true
+        if kal_private_dir "$dir"; then
+            chmod 700 -- "$dir"
+            export XDG_RUNTIME_DIR=$dir
+            return 0
+        fi
+        echo "run: $dir is not a private folder of yours; trying the next one" >&2
+    done
+    echo "run: no private folder for the program's lock; set XDG_RUNTIME_DIR to a folder of yours (mode 0700)" >&2
+    return 1
 }
 
 # With a display but no session bus address, the D-Bus libraries start a bus

@@ -4,7 +4,7 @@
 #
 # 1. a program running from the folder is found, also after its file was
 #    replaced by a new install; a program of the same name elsewhere is not;
-# 2. without XDG_RUNTIME_DIR and without a session bus the program starts with
+# 2. a runtime folder others may write to is passed over; without XDG_RUNTIME_DIR and without a session bus the program starts with
 #    no "XDG_RUNTIME_DIR not set" warning and leaves no session bus behind
 #    (no dbus-launch --autolaunch: it records its bus under ~/.dbus);
 # 3. the desktop's bus at $XDG_RUNTIME_DIR/bus is used when it is there;
@@ -49,6 +49,17 @@ ln -s -- "$app" "$work/app-link"
 kill "$sleeper"
 wait "$sleeper" 2>/dev/null || true
 ! kal_running_copy "$app" >/dev/null || fail "an ended copy still counts as running"
+
+# A runtime folder that others may write to is not the program's: the lock
+# goes where the program itself would look next.
+(
+    mkdir -m 777 "$work/open-runtime"
+    chmod 777 "$work/open-runtime"
+    export XDG_RUNTIME_DIR=$work/open-runtime XDG_CACHE_HOME=$work/cache
+    kal_runtime_dir 2>/dev/null || fail "no runtime folder beside an open one"
+    [[ $XDG_RUNTIME_DIR != "$work/open-runtime" ]] || fail "a folder anybody may write to was kept as the runtime folder"
+    kal_private_dir "$XDG_RUNTIME_DIR" || fail "the runtime folder given is not private: $XDG_RUNTIME_DIR"
+) || exit 1
 
 # ---- 2. no runtime folder, no bus ----
 stop_program() {  # stop_program: ends the program running from $app, waits for it
