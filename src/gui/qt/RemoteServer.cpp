@@ -16,8 +16,8 @@ constexpr int kRequestMs = 5000;
 // One connection: reads the request, then waits for its answer.
 class Connection : public QObject {
 public:
-    Connection(int fd, const RemoteServer::Handler& handler, QObject* parent)
-        : QObject(parent), m_fd(fd), m_handler(handler), m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
+    Connection(int fd, bool sameUser, const RemoteServer::Handler& handler, QObject* parent)
+        : QObject(parent), m_fd(fd), m_sameUser(sameUser), m_handler(handler), m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
         connect(m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
         auto* timer = new QTimer(this);
         timer->setSingleShot(true);
@@ -40,12 +40,15 @@ private:
             return;
         }
         QPointer<Connection> self(this);
-        m_handler(m_request, [self](const std::string& reply) {
+        const RemoteServer::Answer answer = [self](const std::string& reply) {
             if (!self) return;
             remote_socket::WriteAndClose(self->m_fd, reply);
             self->m_fd = -1;
             self->deleteLater();
-        });
+        };
+        // Only this program's user may arm, cancel or ask.
+        if (!m_sameUser) return answer(remote_socket::kRefusedReply);
+        m_handler(m_request, answer);
     }
     void Drop() {
         m_notifier->setEnabled(false);
@@ -55,6 +58,7 @@ private:
     }
 
     int m_fd;
+    bool m_sameUser;
     const RemoteServer::Handler& m_handler;
     QSocketNotifier* m_notifier;
     std::string m_request;
@@ -79,9 +83,10 @@ RemoteServer::~RemoteServer() {
 
 void RemoteServer::AcceptAll() {
     for (;;) {
-        const int fd = remote_socket::AcceptOwn(m_fd);
+        bool sameUser = false;
+        const int fd = remote_socket::Accept(m_fd, sameUser);
         if (fd < 0) return;
-        new Connection(fd, m_handler, this);
+        new Connection(fd, sameUser, m_handler, this);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,11 @@ int Say(std::FILE* to, const std::string& text, int status) {
 // that has just started), and to answer (SET may be asking in the window).
 constexpr int kConnectMs = 5000;
 constexpr int kAnswerMs = 120000;
+constexpr int kRetryMs = 50;
 
-int AskRunningCopy(const std::string& socketPath, const remote::Command& command) {
-    std::string bytes;
-    switch (remote_socket::Send(socketPath, remote::FormatRequest(command), bytes, kConnectMs, kAnswerMs)) {
+// Asks the copy that holds the instance lock; NotRunning when it takes no connection.
+int Report(remote_socket::Exchange outcome, const std::string& bytes) {
+    switch (outcome) {
     case remote_socket::Exchange::Done: {
         remote::Reply reply;
         if (!remote::ParseReply(bytes, reply)) break;
@@ -51,6 +54,23 @@ int AskRunningCopy(const std::string& socketPath, const remote::Command& command
     case remote_socket::Exchange::NoAnswer: break;
     }
     return Say(stderr, "kalvoreth: the running copy did not answer (is its window asking something?)\n", 1);
+}
+
+// Takes the instance lock, or else hands a command to the copy that holds it. The
+// holder may be a copy still starting (not listening yet), or another command
+// that looks whether one runs: until one of the two answers, both are tried again.
+// Returns -1 when the lock is ours, else the exit status.
+int TakeLockOrAsk(kal::LinuxPlatform& platform, const std::string& socketPath, const remote::Command& command) {
+    const std::string request = remote::FormatRequest(command);
+    for (int waited = 0;; waited += kRetryMs) {
+        if (kal::CKalvorethDlg::TakeInstanceLock(platform)) return -1;
+        // A second start of the same program file ends at once, silently, before any window.
+        if (!remote::IsRemote(command)) return 0;
+        std::string bytes;
+        const remote_socket::Exchange outcome = remote_socket::Send(socketPath, request, bytes, 0, kAnswerMs);
+        if (outcome != remote_socket::Exchange::NotRunning || waited >= kConnectMs) return Report(outcome, bytes);
+        usleep(kRetryMs * 1000);
+    }
 }
 
 // Qt's messages while the application is made: its only fatal one there is a
@@ -90,10 +110,7 @@ int main(int argc, char* argv[]) {
 
     const std::string socketPath = remote_socket::PathFor(
         kal::CKalvorethDlg::InstanceLockName(platform.ModulePath(), platform.PathSeparator() == '\\'));
-    // A second start of the same program file ends at once, silently, before any
-    // window; a command goes to the copy that runs.
-    if (!kal::CKalvorethDlg::TakeInstanceLock(platform))
-        return remote::IsRemote(command) ? AskRunningCopy(socketPath, command) : 0;
+    if (const int status = TakeLockOrAsk(platform, socketPath, command); status >= 0) return status;
     if (command.kind == remote::Kind::Cancel || command.kind == remote::Kind::Status)
         return Say(stderr, "kalvoreth: no copy of " + platform.ModulePath() + " is running\n", 1);
     // Callers that come while the program starts wait in the socket's backlog.
@@ -141,9 +158,13 @@ int main(int argc, char* argv[]) {
     platform.SetWaitHook([&window](int ms) { window.WaitKeepingAlive(ms); });
 
     // Commands reach the logic as the user's clicks do: after a blocking wait, one at
-    // a time. While one waits for an answer in the window (SET's 終了しますか？) another
-    // is refused, as the window itself takes no click then; --status is answered at once.
+    // a time, and not while a message, a dialog or a menu waits for the user (SET's
+    // 終了しますか？ among them), when the window takes no click either: then a command
+    // is refused. --status is answered at once.
     bool commandRunning = false;
+    const auto windowBusy = [&commandRunning] {
+        return commandRunning || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+    };
     const auto runCommand = [&dlg, &commandRunning](const remote::Command& c) {
         commandRunning = true;
         remote::Reply reply = remote::Apply(dlg, c);
@@ -157,23 +178,28 @@ int main(int argc, char* argv[]) {
                 const remote::Parsed p = remote::ParseRequest(request);
                 if (!p.ok) return answer(remote::FormatReply({2, p.error + "\n"}));
                 if (p.command.kind == remote::Kind::Status) return answer(remote::FormatReply(remote::Apply(dlg, p.command)));
-                if (commandRunning)
-                    return answer(remote::FormatReply({1, "busy: the window is asking about an earlier command\n"}));
+                if (windowBusy())
+                    return answer(remote::FormatReply(
+                        {1, "busy: the window waits for an answer (a message, a dialog or a menu); answer it and try again\n"}));
                 window.Deliver([&runCommand, c = p.command, answer] { answer(remote::FormatReply(runCommand(c))); });
             });
 
     dlg.OnInitDialog();
     if (!window.QuitRequested()) {
         if (!window.HiddenByLogic()) window.show();
-        if (remote::IsRemote(command)) {
-            // Started to carry out --in or --at: the window comes up as usual, then is armed.
-            QTimer::singleShot(0, &window, [&window, &runCommand, command] {
-                window.Deliver([&runCommand, command] {
-                    const remote::Reply reply = runCommand(command);
-                    Say(reply.exitCode == 0 ? stdout : stderr, (reply.exitCode == 0 ? "" : "kalvoreth: ") + reply.text, 0);
-                });
+        // Started to carry out --in or --at: the window comes up as usual, then is armed,
+        // once what the start shows (the reminder of the desktop entry) is answered.
+        std::function<void()> armWhenFree = [&] {
+            if (windowBusy()) {
+                QTimer::singleShot(kRetryMs * 4, &window, armWhenFree);
+                return;
+            }
+            window.Deliver([&runCommand, command] {
+                const remote::Reply reply = runCommand(command);
+                Say(reply.exitCode == 0 ? stdout : stderr, (reply.exitCode == 0 ? "" : "kalvoreth: ") + reply.text, 0);
             });
-        }
+        };
+        if (remote::IsRemote(command)) QTimer::singleShot(0, &window, armWhenFree);
         app.exec();
     }
     server.reset();

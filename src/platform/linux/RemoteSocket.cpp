@@ -87,16 +87,14 @@ void StopListening(int fd, const std::string& path) {
     close(fd);
 }
 
-int AcceptOwn(int listenFd) {
+int Accept(int listenFd, bool& sameUser) {
     for (;;) {
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return -1;
+        if (fd >= 0) {
+            sameUser = PeerIsUs(fd);
+            return fd;
         }
-        if (PeerIsUs(fd)) return fd;
-        // Another user's: refused without a word read.
-        WriteAndClose(fd, "1\nrefused: the running Kalvoreth belongs to another user\n");
+        if (errno != EINTR && errno != ECONNABORTED) return -1;
     }
 }
 

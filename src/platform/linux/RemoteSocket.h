@@ -18,9 +18,11 @@ int Listen(const std::string& path);
 // Removes the socket file and closes the descriptor.
 void StopListening(int fd, const std::string& path);
 
-// Takes the next connection: a non-blocking descriptor of the same user, or -1
-// (none waiting, or another user's, which is closed at once).
-int AcceptOwn(int listenFd);
+// Takes the next connection: a non-blocking descriptor, or -1 when none waits.
+// `sameUser` tells whether the caller is this program's user; another user's
+// request is read to its end (so that the answer reaches it) and refused.
+int Accept(int listenFd, bool& sameUser);
+inline constexpr const char* kRefusedReply = "1\nrefused: the running Kalvoreth belongs to another user\n";
 
 // The largest request or reply read.
 inline constexpr std::size_t kMaxMessage = 4096;
