@@ -45,6 +45,17 @@ expect() {  # expect STATUS TEXT COMMAND...: the command's exit status and a par
 e2e_install kalvoreth kalvoreth2
 cd -- "$app"
 
+step "the program's own options, before any display"
+[[ $(env -u DISPLAY ./kalvoreth --version | head -1) =~ ^kalvoreth\ [0-9]+(\.[0-9]+)+$ ]] || fail "--version: $(./kalvoreth --version)"
+expect 0 "settings.txt" env -u DISPLAY ./kalvoreth --help
+expect 0 "folder:"$'\n'"  $app" env -u DISPLAY ./kalvoreth --help  # where its files are
+for bad in "env -u DISPLAY -u WAYLAND_DISPLAY" "env DISPLAY=:9999 -u WAYLAND_DISPLAY"; do
+    got=0
+    said=$($bad -u QT_QPA_PLATFORM ./kalvoreth 2>&1) || got=$?
+    ((got == 1)) || fail "without a display ($bad): status $got: $said"
+    [[ $said == "kalvoreth: no display: "* && $(wc -l <<<"$said") == 1 ]] || fail "without a display ($bad): $said"
+done
+
 step "no copy runs"
 expect 1 "no copy of $app/kalvoreth is running" ./kalvoreth --status
 expect 1 "no copy of $app/kalvoreth is running" ./kalvoreth --cancel
