@@ -49,9 +49,9 @@ step "the program's own options, before any display"
 [[ $(env -u DISPLAY ./kalvoreth --version | head -1) =~ ^kalvoreth\ [0-9]+(\.[0-9]+)+$ ]] || fail "--version: $(./kalvoreth --version)"
 expect 0 "settings.txt" env -u DISPLAY ./kalvoreth --help
 expect 0 "folder:"$'\n'"  $app" env -u DISPLAY ./kalvoreth --help  # where its files are
-for bad in "env -u DISPLAY -u WAYLAND_DISPLAY" "env DISPLAY=:9999 -u WAYLAND_DISPLAY"; do
+for bad in "env -u DISPLAY -u WAYLAND_DISPLAY" "env -u WAYLAND_DISPLAY DISPLAY=:9999"; do
     got=0
-    said=$($bad -u QT_QPA_PLATFORM ./kalvoreth 2>&1) || got=$?
+    said=$($bad QT_QPA_PLATFORM= ./kalvoreth 2>&1) || got=$?
     ((got == 1)) || fail "without a display ($bad): status $got: $said"
     [[ $said == "kalvoreth: no display: "* && $(wc -l <<<"$said") == 1 ]] || fail "without a display ($bad): $said"
 done
