@@ -2,8 +2,6 @@
 // Its options (--version, --help) and the commands for the running copy
 // (--in, --at, --cancel, --status) are answered on the console it was started
 // from, or in a message box.
-#include <shellapi.h>
-
 #include <string>
 #include <vector>
 
@@ -12,6 +10,8 @@
 #include "RemoteCommands.h"
 #include "RemoteWindow.h"
 #include "WindowsPlatform.h"
+
+#include <shellapi.h>
 
 namespace {
 
