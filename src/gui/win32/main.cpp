@@ -49,6 +49,13 @@ void Say(const std::string& text, bool error, bool boxWithoutConsole = true) {
         if (c == L'\n') wide += L'\r';
         wide += c;
     }
+    DWORD mode = 0;
+    if (type == FILE_TYPE_CHAR) {
+        // A console given to us, or a terminal that takes bytes.
+        if (GetConsoleMode(out, &mode)) WriteConsoleW(out, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        else WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
         HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, 0, nullptr);
