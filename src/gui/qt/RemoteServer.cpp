@@ -75,9 +75,9 @@ RemoteServer::RemoteServer(int listenFd, std::string path, Handler handler, QObj
 }
 
 RemoteServer::~RemoteServer() {
+    // The connections, children of this object, close with it; an answer still to
+    // come finds its connection gone and is dropped.
     m_notifier->setEnabled(false);
-    // The connections go first: their answers must not outlive the handler.
-    qDeleteAll(findChildren<Connection*>(Qt::FindDirectChildrenOnly));
     remote_socket::StopListening(m_fd, m_path);
 }
 
