@@ -185,6 +185,41 @@ bool ParseReply(const std::string& bytes, Reply& r) {
     return true;
 }
 
+bool TakeLockOrAsk(const Command& command, const std::function<bool()>& takeLock,
+                   const std::function<Outcome(const std::string& request, std::string& reply)>& send,
+                   const std::function<void(int ms)>& sleep, int retryMs, int patienceMs, Reply& said) {
+    const std::string request = FormatRequest(command);
+    for (int waited = 0;; waited += retryMs) {
+        if (takeLock()) return true;
+        // A second start of the same program file ends at once, silently.
+        said = {0, ""};
+        if (!IsRemote(command)) return false;
+        std::string bytes;
+        const Outcome outcome = send(request, bytes);
+        if (outcome == Outcome::NotRunning && waited < patienceMs) {
+            sleep(retryMs);
+            continue;
+        }
+        switch (outcome) {
+        case Outcome::Done:
+            if (ParseReply(bytes, said)) {
+                if (said.exitCode != 0) said.text = "kalvoreth: " + said.text;
+                return false;
+            }
+            break;
+        case Outcome::NotRunning:
+            said = {1, "kalvoreth: the running copy takes no commands (an older version? quit it and start it again)\n"};
+            return false;
+        case Outcome::Refused:
+            said = {1, "kalvoreth: refused: the running copy belongs to another user\n"};
+            return false;
+        case Outcome::NoAnswer: break;
+        }
+        said = {1, "kalvoreth: the running copy did not answer (is its window asking something?)\n"};
+        return false;
+    }
+}
+
 Status CurrentStatus(CKalvorethDlg& dlg) {
     Status s;
     s.armed = dlg.m_bArmed != 0;

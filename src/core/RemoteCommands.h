@@ -3,6 +3,7 @@
 // Parsing and the replies are plain C++; arming goes through the window's handlers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,21 @@ struct Reply {
 // Reply bytes: the status as a decimal line, then the text.
 std::string FormatReply(const Reply& r);
 bool ParseReply(const std::string& bytes, Reply& r);
+
+// How an exchange with the running copy went.
+enum class Outcome { Done, NotRunning, Refused, NoAnswer };
+
+// The start of a program that was given `command`: takes the instance lock
+// (`takeLock`), or else, for a remote command, hands it to the copy that holds
+// the lock (`send`, which fills in the reply's bytes). The holder may be a copy
+// still starting (not yet listening) or another command that only looks whether
+// one runs: both are tried again every `retryMs` until one of them answers, for
+// `patienceMs` at most (`sleep` waits). True when the lock is ours; otherwise
+// `said` is what to tell the caller and the exit status (0, silently, for a
+// second start without a command).
+bool TakeLockOrAsk(const Command& command, const std::function<bool()>& takeLock,
+                   const std::function<Outcome(const std::string& request, std::string& reply)>& send,
+                   const std::function<void(int ms)>& sleep, int retryMs, int patienceMs, Reply& said);
 
 // The power-off timer as the window shows it.
 struct Status {

@@ -108,6 +108,55 @@ TEST(RemoteRequest, RoundTripsAndRefusesWhatIsNotARemoteCommand) {
     for (const char* bad : {"", "x\n", "\nabc", "0"}) EXPECT_FALSE(remote::ParseReply(bad, r)) << bad;
 }
 
+TEST(RemoteStart, TakesTheLockOrAsksTheCopyThatHoldsIt) {
+    using remote::Outcome;
+    struct Case {
+        const char* what;
+        Command command;
+        int lockFreeAfter;                // tries until the lock is free (-1: never)
+        std::vector<Outcome> outcomes;    // of the sends, in turn; the last one repeats
+        std::string replyBytes;           // of a Done
+        bool ours;
+        int status;
+        std::string says;  // a part of what is said
+    };
+    const Command status{Kind::Status};
+    const Case cases[] = {
+        {"no copy runs", status, 0, {}, "", true, 0, ""},
+        {"a second start ends silently", {}, -1, {Outcome::Done}, "", false, 0, ""},
+        {"the copy answers", status, -1, {Outcome::Done}, "0\narmed\n", false, 0, "armed\n"},
+        {"the copy says no", {Kind::Cancel}, -1, {Outcome::Done}, "1\nbusy\n", false, 1, "kalvoreth: busy\n"},
+        {"a copy starting: asked again", status, -1, {Outcome::NotRunning, Outcome::NotRunning, Outcome::Done},
+         "0\nnot armed\n", false, 0, "not armed\n"},
+        {"another command only looked: the lock becomes ours", status, 2, {Outcome::NotRunning}, "", true, 0, ""},
+        {"never answers", status, -1, {Outcome::NotRunning}, "", false, 1, "takes no commands"},
+        {"another user's", status, -1, {Outcome::Refused}, "", false, 1, "another user"},
+        {"no answer in time", status, -1, {Outcome::NoAnswer}, "", false, 1, "did not answer"},
+        {"an answer that is none", status, -1, {Outcome::Done}, "garbage", false, 1, "did not answer"},
+    };
+    for (const Case& c : cases) {
+        int tries = 0, sends = 0, slept = 0;
+        remote::Reply said{42, "unset"};
+        const bool ours = remote::TakeLockOrAsk(
+            c.command, [&] { return c.lockFreeAfter >= 0 && tries++ >= c.lockFreeAfter; },
+            [&](const std::string& request, std::string& reply) {
+                EXPECT_EQ(request, remote::FormatRequest(c.command)) << c.what;
+                const Outcome o = c.outcomes[std::min<std::size_t>(static_cast<std::size_t>(sends++), c.outcomes.size() - 1)];
+                if (o == Outcome::Done) reply = c.replyBytes;
+                return o;
+            },
+            [&](int ms) { slept += ms; }, 50, 5000, said);
+        EXPECT_EQ(ours, c.ours) << c.what;
+        EXPECT_LE(slept, 5000) << c.what;  // bounded patience
+        if (c.ours) continue;
+        EXPECT_EQ(said.exitCode, c.status) << c.what;
+        EXPECT_NE(said.text.find(c.says), std::string::npos) << c.what << ": " << said.text;
+        if (!remote::IsRemote(c.command)) {
+            EXPECT_EQ(sends, 0) << c.what;
+        }
+    }
+}
+
 TEST(RemoteTexts, VersionAndHelp) {
     EXPECT_EQ(remote::VersionText("1.1.6.15"), "kalvoreth 1.1.6.15\n");
     const std::string help = remote::HelpText("kalvoreth", "/home/me/.local/share/kalvoreth");

@@ -38,41 +38,6 @@ constexpr int kConnectMs = 5000;
 constexpr int kAnswerMs = 120000;
 constexpr int kRetryMs = 50;
 
-// Asks the copy that holds the instance lock; NotRunning when it takes no connection.
-int Report(remote_socket::Exchange outcome, const std::string& bytes) {
-    switch (outcome) {
-    case remote_socket::Exchange::Done: {
-        remote::Reply reply;
-        if (!remote::ParseReply(bytes, reply)) break;
-        if (reply.exitCode == 0) return Say(stdout, reply.text, 0);
-        return Say(stderr, "kalvoreth: " + reply.text, reply.exitCode);
-    }
-    case remote_socket::Exchange::NotRunning:
-        return Say(stderr, "kalvoreth: the running copy takes no commands (an older version? quit it and start it again)\n", 1);
-    case remote_socket::Exchange::Refused:
-        return Say(stderr, "kalvoreth: refused: the running copy belongs to another user\n", 1);
-    case remote_socket::Exchange::NoAnswer: break;
-    }
-    return Say(stderr, "kalvoreth: the running copy did not answer (is its window asking something?)\n", 1);
-}
-
-// Takes the instance lock, or else hands a command to the copy that holds it. The
-// holder may be a copy still starting (not listening yet), or another command
-// that looks whether one runs: until one of the two answers, both are tried again.
-// Returns -1 when the lock is ours, else the exit status.
-int TakeLockOrAsk(kal::LinuxPlatform& platform, const std::string& socketPath, const remote::Command& command) {
-    const std::string request = remote::FormatRequest(command);
-    for (int waited = 0;; waited += kRetryMs) {
-        if (kal::CKalvorethDlg::TakeInstanceLock(platform)) return -1;
-        // A second start of the same program file ends at once, silently, before any window.
-        if (!remote::IsRemote(command)) return 0;
-        std::string bytes;
-        const remote_socket::Exchange outcome = remote_socket::Send(socketPath, request, bytes, 0, kAnswerMs);
-        if (outcome != remote_socket::Exchange::NotRunning || waited >= kConnectMs) return Report(outcome, bytes);
-        usleep(kRetryMs * 1000);
-    }
-}
-
 // Qt's messages while the application is made: its only fatal one there is a
 // display it cannot open, said in one line; the others are held until then.
 std::vector<QString> g_heldMessages;
@@ -110,7 +75,14 @@ int main(int argc, char* argv[]) {
 
     const std::string socketPath = remote_socket::PathFor(
         kal::CKalvorethDlg::InstanceLockName(platform.ModulePath(), platform.PathSeparator() == '\\'));
-    if (const int status = TakeLockOrAsk(platform, socketPath, command); status >= 0) return status;
+    remote::Reply said;
+    const bool ours = remote::TakeLockOrAsk(
+        command, [&platform] { return kal::CKalvorethDlg::TakeInstanceLock(platform); },
+        [&socketPath](const std::string& request, std::string& reply) {
+            return remote_socket::Send(socketPath, request, reply, 0, kAnswerMs);
+        },
+        [](int ms) { usleep(static_cast<useconds_t>(ms) * 1000); }, kRetryMs, kConnectMs, said);
+    if (!ours) return Say(said.exitCode == 0 ? stdout : stderr, said.text, said.exitCode);
     if (command.kind == remote::Kind::Cancel || command.kind == remote::Kind::Status)
         return Say(stderr, "kalvoreth: no copy of " + platform.ModulePath() + " is running\n", 1);
     // Callers that come while the program starts wait in the socket's backlog.

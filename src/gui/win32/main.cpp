@@ -69,42 +69,6 @@ void Say(const std::string& text, bool error, bool boxWithoutConsole = true) {
         MessageBoxW(nullptr, wide.c_str(), L"kalvoreth", MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
-int Report(remote_window::Exchange outcome, const std::string& bytes) {
-    switch (outcome) {
-    case remote_window::Exchange::Done: {
-        remote::Reply reply;
-        if (!remote::ParseReply(bytes, reply)) break;
-        Say(reply.exitCode == 0 ? reply.text : "kalvoreth: " + reply.text, reply.exitCode != 0);
-        return reply.exitCode;
-    }
-    case remote_window::Exchange::NotRunning:
-        Say("kalvoreth: the running copy takes no commands (an older version? quit it and start it again)\n", true);
-        return 1;
-    case remote_window::Exchange::Refused:
-        Say("kalvoreth: refused: the running copy belongs to another user\n", true);
-        return 1;
-    case remote_window::Exchange::NoAnswer: break;
-    }
-    Say("kalvoreth: the running copy did not answer (is its window asking something?)\n", true);
-    return 1;
-}
-
-// Takes the instance lock, or else hands a command to the copy that holds it: a copy
-// still starting (no window yet), or another command that looks whether one runs,
-// is tried again until one of them answers. -1 when the lock is ours, else the exit status.
-int TakeLockOrAsk(kal::WindowsPlatform& platform, const std::string& lockName, const remote::Command& command) {
-    const std::string request = remote::FormatRequest(command);
-    for (int waited = 0;; waited += kRetryMs) {
-        if (kal::CKalvorethDlg::TakeInstanceLock(platform)) return -1;
-        // A second start of the same program file ends at once, silently, before any window.
-        if (!remote::IsRemote(command)) return 0;
-        std::string bytes;
-        const remote_window::Exchange outcome = remote_window::Send(lockName, request, bytes, kAnswerMs);
-        if (outcome != remote_window::Exchange::NotRunning || waited >= kFindMs) return Report(outcome, bytes);
-        Sleep(kRetryMs);
-    }
-}
-
 // A message box, a dialog or a menu of this thread is open besides the main window.
 BOOL CALLBACK FindOtherShown(HWND hwnd, LPARAM lp) {
     auto* state = reinterpret_cast<std::pair<HWND, bool>*>(lp);
@@ -141,7 +105,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 0;
     }
     const std::string lockName = kal::CKalvorethDlg::InstanceLockName(platform.ModulePath(), true);
-    if (const int status = TakeLockOrAsk(platform, lockName, command); status >= 0) return status;
+    remote::Reply said;
+    const bool ours = remote::TakeLockOrAsk(
+        command, [&platform] { return kal::CKalvorethDlg::TakeInstanceLock(platform); },
+        [&lockName](const std::string& request, std::string& reply) {
+            return remote_window::Send(lockName, request, reply, kAnswerMs);
+        },
+        [](int ms) { Sleep(static_cast<DWORD>(ms)); }, kRetryMs, kFindMs, said);
+    if (!ours) {
+        if (!said.text.empty()) Say(said.text, said.exitCode != 0);
+        return said.exitCode;
+    }
     if (command.kind == remote::Kind::Cancel || command.kind == remote::Kind::Status) {
         Say("kalvoreth: no copy of " + platform.ModulePath() + " is running\n", true);
         return 1;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "RemoteCommands.h"
+
 namespace kal::remote_socket {
 
 // The socket's path for the instance lock called `lockName`: empty when there
@@ -33,7 +35,7 @@ int ReadSome(int fd, std::string& buffer);
 // Writes all of `bytes` (a small reply) and closes `fd`.
 void WriteAndClose(int fd, const std::string& bytes);
 
-enum class Exchange { Done, NotRunning, Refused, NoAnswer };
+using Exchange = remote::Outcome;
 // Connects to `path`, sends `request` and waits for the whole reply: up to
 // `connectMs` for the socket to appear (the copy may be starting), then up to
 // `replyMs` for the answer.

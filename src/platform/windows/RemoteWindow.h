@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "RemoteCommands.h"
+
 #include "WideText.h"
 
 namespace kal::remote_window {
@@ -16,7 +18,7 @@ namespace kal::remote_window {
 void Publish(HWND hwnd, const std::string& lockName);
 void Withdraw(HWND hwnd, const std::string& lockName);
 
-enum class Exchange { Done, NotRunning, Refused, NoAnswer };
+using Exchange = remote::Outcome;
 // Finds the marked window, checks its user, sends `request` and waits up to
 // `replyMs` for the whole answer.
 Exchange Send(const std::string& lockName, const std::string& request, std::string& reply, int replyMs);
