@@ -84,7 +84,7 @@ expect 0 "{\"armed\": true, \"deadline\": \"$at\", \"mode\": \"clock\", \"action
 step "the second copy: busy while its start reminds of the desktop entry"
 windows() { xdotool search --onlyvisible --name '^kalvoreth2$' 2>/dev/null | sort; }
 lowest_window() {  # the message box: the lowest of the program's windows
-    local w h best= best_h=100000
+    local w h best='' best_h=100000
     for w in $(windows); do
         h=$(xdotool getwindowgeometry "$w" | awk '/Geometry/ {split($2, g, "x"); print g[2]}')
         ((h < best_h)) && best=$w best_h=$h
