@@ -50,9 +50,8 @@ void StartMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     std::string line = "kalvoreth: no display: ";
-    if (const char* qpa = std::getenv("QT_QPA_PLATFORM"); qpa && *qpa)
-        line += std::string("QT_QPA_PLATFORM=") + qpa + " cannot be used";
-    else if ((!display || !*display) && (!wayland || !*wayland))
+    if (const char* qpa = std::getenv("QT_QPA_PLATFORM"); qpa && *qpa) line += std::string("QT_QPA_PLATFORM=") + qpa + ": ";
+    if ((!display || !*display) && (!wayland || !*wayland))
         line += "DISPLAY is not set (start Kalvoreth in a graphical session)";
     else
         line += std::string("cannot open ") + (display && *display ? std::string("DISPLAY=") + display
