@@ -15,6 +15,7 @@
 
 #include "Command.h"
 #include "EditCommands.h"
+#include "KalvorethVersion.h"
 #include "PlanCommand.h"
 
 namespace kal::cli {
@@ -41,7 +42,7 @@ std::string MainHelp() {
     std::string s = UsageLines();
     s += "       " + std::string(kProgramName) + " [<command>] --help\n\n";
     s += "Shows what Kalvoreth would do with its list file, and edits it as the\nprogram's two list tools do. Launches nothing.\n\n";
-    s += "Options:\n  --file PATH   the list file (default: ./link_path.txt)\n  -h, --help    this text\n\n";
+    s += "Options:\n  --file PATH   the list file (default: ./link_path.txt)\n  -h, --help    this text\n  --version     the version\n\n";
     s += "Commands:\n";
     for (const Command* c : kCommands) {
         std::string name(c->name);
@@ -64,6 +65,7 @@ int Run(const std::vector<std::string_view>& args) {
     for (; i < args.size() && args[i].starts_with("-"); ++i) {
         const std::string_view a = args[i];
         if (IsHelp(a)) return WriteAll(stdout, MainHelp()) ? 0 : 1;
+        if (a == "--version") return WriteAll(stdout, std::string(kProgramName) + " " KALVORETH_VERSION "\n") ? 0 : 1;
         if (a == "--file" && i + 1 < args.size() && !args[i + 1].empty()) {
             global.file = args[++i];
         } else if (a.starts_with("--file=") && a.size() > 7) {

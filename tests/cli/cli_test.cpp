@@ -1,5 +1,6 @@
 // kalvoreth-list as a user runs it: its output, its messages and exit status
 // on small list files.
+#include "KalvorethVersion.h"
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -280,6 +281,7 @@ TEST_F(CliTest, ExitStatusAndMessages) {
         {{"plan", "--file", "x"}, 2, "kalvoreth-list: plan: unknown argument '--file'", ""},
         {{"--help"}, 0, "", usage},
         {{"plan", "--help"}, 0, "", "\\u00XX"},
+        {{"--version"}, 0, "", "kalvoreth-list " KALVORETH_VERSION "\n"},
     };
     for (const Case& c : cases) {
         std::string joined;

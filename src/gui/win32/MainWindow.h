@@ -26,6 +26,11 @@ public:
     void SetDialog(CKalvorethDlg* dlg) { m_dlg = dlg; }
     // Where WM_POWERBROADCAST goes (the platform's power notices): wParam, lParam.
     void SetPowerSink(std::function<void(WPARAM, LPARAM)> sink) { m_powerSink = std::move(sink); }
+    // Where WM_COPYDATA goes (commands from the command line): wParam, lParam; true
+    // when it was one.
+    void SetCopyDataSink(std::function<bool(WPARAM, LPARAM)> sink) { m_copyDataSink = std::move(sink); }
+    // True while a blocking wait of the logic runs.
+    bool InBlockingWait() const { return m_waitDepth > 0; }
     bool HiddenByLogic() const { return m_hiddenByLogic; }
     bool QuitRequested() const { return m_quitRequested; }
     // Runs the message loop until the logic ends the run; the exit code.
@@ -112,6 +117,7 @@ private:
     HWND m_hwnd = nullptr;
     CKalvorethDlg* m_dlg = nullptr;
     std::function<void(WPARAM, LPARAM)> m_powerSink;
+    std::function<bool(WPARAM, LPARAM)> m_copyDataSink;
     HICON m_iconLarge = nullptr;
     HICON m_iconSmall = nullptr;
     HBRUSH m_indicatorBrush = nullptr;

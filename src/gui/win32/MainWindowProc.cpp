@@ -117,6 +117,9 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         }
         SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, TRUE);
         return TRUE;
+    case WM_COPYDATA:
+        SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, m_copyDataSink && m_copyDataSink(wp, lp) ? TRUE : FALSE);
+        return TRUE;
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == kAboutCommand) {
             Deliver([this] { m_dlg->OnSysCommand(kAboutCommand); });
