@@ -70,6 +70,25 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
     return out;
 }
 
+std::string DropLines(std::string_view list, const std::vector<std::string>& entries, bool comment) {
+    std::string out;
+    const bool endsWithBreak = !list.empty() && (list.back() == '\n' || list.back() == '\r');
+    if (!list.empty() && !endsWithBreak) out += "\r\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i) out += "\r\n";
+        if (comment) out += "//";
+        out += entries[i];
+    }
+    return out;
+}
+
+ListFit CheckListFile(std::string_view data) {
+    if (data.find('\0') != std::string_view::npos) return ListFit::NotText;
+    if (SplitLines(data, static_cast<std::size_t>(kMaxLines) + 1).size() > static_cast<std::size_t>(kMaxLines))
+        return ListFit::TooManyLines;
+    return ListFit::Fits;
+}
+
 bool HasTimeShape(std::string_view line) {
     const std::size_t n = line.size();
     if (n < 9) return false;

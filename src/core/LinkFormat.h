@@ -52,6 +52,15 @@ std::vector<std::string> SplitRunLines(std::string_view data, bool& over);
 std::vector<std::string_view> SplitLinesForTimed(std::string_view data, bool& over);
 // Joins lines with CR LF between them and none after the last.
 std::string JoinCrLf(const std::vector<std::string>& lines);
+// What a drop appends to a list holding `list`: the entries as lines joined
+// with CR LF (each after "//" when `comment`), after a CR LF of their own
+// unless the list is empty or already ends with a line break.
+std::string DropLines(std::string_view list, const std::vector<std::string>& entries, bool comment);
+
+// Why a file cannot be the list: a NUL byte (no text file has one), or more
+// lines than the list run takes (as SplitRunLines counts them).
+enum class ListFit { Fits, NotText, TooManyLines };
+ListFit CheckListFile(std::string_view data);
 
 // ---- suffixes ----
 // The last 9 bytes have the shape of a time: separator (space or '_'), then
