@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FileBytes.h"
+#include "RewriteJournal.h"
 #include "TempDir.h"
 
 namespace kal {
@@ -60,10 +61,29 @@ const std::vector<Access>& Accesses() {
 
 class FileBytesTest : public ::testing::Test {
 protected:
-    // A blocking open of a pipe would hang the test: end it instead.
-    void SetUp() override { ::alarm(30); }
-    void TearDown() override { ::alarm(0); }
-    test::TempDir dir;
+    // A blocking open of a pipe would hang the test: end it instead. The
+    // journals of rewrites in place go to a state folder of the test's own.
+    void SetUp() override {
+        ::alarm(30);
+        ::chmod(state.path().c_str(), 0755);
+        ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_STATE_HOME");
+        ::alarm(0);
+    }
+    // The journals in the state folder.
+    std::vector<std::string> Journals() const {
+        std::vector<std::string> out;
+        if (fs::exists(state / "kalvoreth"))
+            for (const auto& e : fs::directory_iterator(state / "kalvoreth")) out.push_back(e.path().filename());
+        return out;
+    }
+    std::string JournalOf(const std::string& path) const {
+        const struct stat st = Lstat(path);
+        return state / ("kalvoreth/" + journal::FileName(std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino)));
+    }
+    test::TempDir dir, state;
 };
 
 TEST_F(FileBytesTest, OddFilesAreRefusedWithoutWaiting) {
@@ -230,6 +250,79 @@ TEST_F(FileBytesTest, TemporariesOfKilledRewritesDoNotPileUp) {
     EXPECT_EQ(test::ReadAll(path), "newest");
 }
 
+TEST_F(FileBytesTest, AListWithSeveralNamesKeepsThemAll) {
+    const std::string list = dir.Write("list.txt", std::string(5000, 'o'));
+    fs::create_directory(dir / "other");
+    ASSERT_EQ(::link(list.c_str(), (dir / "other/same.txt").c_str()), 0);
+    const ino_t inode = Lstat(list).st_ino;
+    for (const std::string& bytes : {std::string("shorter"), std::string(20000, 'l'), std::string()}) {
+        SCOPED_TRACE(bytes.size());
+        ASSERT_TRUE(ReplaceFileBytes(list, bytes));
+        EXPECT_EQ(test::ReadAll(list), bytes);
+        EXPECT_EQ(test::ReadAll(dir / "other/same.txt"), bytes);
+        EXPECT_EQ(Lstat(list).st_ino, inode);
+        EXPECT_EQ(Lstat(list).st_nlink, 2u);
+    }
+    // The other name is rewritten the same way.
+    ASSERT_TRUE(ReplaceFileBytes(dir / "other/same.txt", "both"));
+    EXPECT_EQ(test::ReadAll(list), "both");
+    EXPECT_TRUE(Leftovers(dir.path()).empty());
+    EXPECT_TRUE(Journals().empty());
+}
+
+TEST_F(FileBytesTest, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
+    const std::string list = dir.Write("list.txt", "x");
+    ASSERT_EQ(::link(list.c_str(), (dir / "twin.txt").c_str()), 0);  // rewritten in place
+    const std::string old = "a.txt\r\nb.txt\r\nc.txt";
+    const std::string mixed = "new.txt\r\nc.txt";  // new lines followed by stale old ones
+    fs::create_directories(state / "kalvoreth");
+    ::chmod((state / "kalvoreth").c_str(), 0700);
+    const std::string journal = JournalOf(list);
+    auto cutShort = [&] {
+        dir.Write("list.txt", mixed);
+        test::TempDir scratch;
+        const std::string made = scratch.Write("j", journal::Encode({list, fs::path(journal).stem().string().substr(8), old}));
+        fs::copy_file(made, journal, fs::copy_options::overwrite_existing);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> access;
+        std::string after;
+    } cases[] = {
+        {"read", [&] { std::string s; return ReadFileBytes(list, s) && s == old; }, old},
+        {"read by the other name", [&] { std::string s; return ReadFileBytes(dir / "twin.txt", s) && s == old; }, old},
+        {"replace", [&] { return ReplaceFileBytes(list, "d.txt"); }, "d.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cutShort();
+        EXPECT_TRUE(c.access());
+        EXPECT_EQ(test::ReadAll(list), c.after);
+        EXPECT_TRUE(Journals().empty());
+    }
+    // A journal held by a rewrite at work is left to it, and no second
+    // rewrite in place of that file starts meanwhile.
+    cutShort();
+    const int held = ::open(journal.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::string s;
+    EXPECT_TRUE(ReadFileBytes(list, s));
+    EXPECT_EQ(s, mixed);
+    EXPECT_FALSE(ReplaceFileBytes(list, "e.txt"));
+    EXPECT_EQ(test::ReadAll(list), mixed);
+    ::close(held);
+    EXPECT_TRUE(ReadFileBytes(list, s));
+    EXPECT_EQ(s, old);
+    // A journal that does not read back whole is no journal: the list stays.
+    dir.Write("list.txt", "kept");
+    std::string cut = journal::Encode({list, "0-0", old});
+    cut.resize(cut.size() - 3);
+    { std::ofstream(journal, std::ios::binary) << cut; }
+    EXPECT_TRUE(ReadFileBytes(list, s));
+    EXPECT_EQ(s, "kept");
+    EXPECT_TRUE(Journals().empty());
+}
+
 // Runs `check` in a child process as user nobody; its exit status, 100 when
 // the child could not become nobody.
 int AsNobody(const std::function<int()>& check) {
@@ -264,6 +357,9 @@ TEST_F(FileBytesTest, AsAnotherUser) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
     const ino_t inode = Lstat(mine).st_ino;
     const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(state.path().c_str(), kNobody, kNobody), 0);
+    }
 
     const int status = AsNobody([&] {
         int failed = 0;
