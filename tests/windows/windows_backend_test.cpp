@@ -126,6 +126,8 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     CloseHandle(h);
 }
 
+std::string RawRead(const std::filesystem::path& p);
+
 std::string ReadFile(const std::filesystem::path& p) {
     std::string out;
     EXPECT_TRUE(kal::ReadFileBytes(Utf8(p), out));
@@ -240,6 +242,29 @@ protected:
             if (p.exeName == "kal_helper.exe") pids.insert(p.pid);
         return pids;
     }
+    // Settings of a program in LAUNCH mode with no waits, last saved long ago.
+    void WriteLaunchSettings(const std::filesystem::path& dataFolder) {
+        std::map<int, std::int32_t> settings{{0, 0},  {4, 0},  {8, 0},  {12, 0}, {16, 0}, {20, 0}, {24, 0}, {28, 1293807600},
+                                             {32, 0}, {36, 0}, {40, 12}, {44, 0}, {48, 5}, {52, 0}, {56, 0}, {60, 0},
+                                             {64, 0}, {68, 0}, {72, 0},  {76, 0}, {80, 1}, {84, 0}, {88, 0}};
+        WriteFile(dataFolder / L"settings.txt", kal::SettingsBytes(settings));
+    }
+    // The captions of the helper's windows (each shows the document it opened).
+    std::set<std::wstring> HelperCaptions(std::size_t atLeast) {
+        std::set<std::wstring> captions;
+        WaitFor([&] {
+            captions.clear();
+            const std::set<int> pids = HelperPids();
+            for (const auto& w : platform.TopLevelWindows()) {
+                if (!pids.count(w.pid) || !w.visible) continue;
+                wchar_t caption[512] = {};
+                GetWindowTextW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w.id)), caption, 512);
+                captions.insert(caption);
+            }
+            return captions.size() >= atLeast;
+        });
+        return captions;
+    }
     WindowsPlatform platform;
     TempFolder folder;
 };
@@ -324,11 +349,7 @@ TEST_F(ShellTest, ListLinesInShiftJisAndUtf8OpenTheirDocumentsAndKeepTheirBytes)
     const std::string comment = "//" + ShiftJis("予定: 来週の分");
     const std::string list = ShiftJis(Utf8(memo)) + "\r\n" + Utf8(report) + "\r\n-" + ShiftJis(Utf8(later)) + "\r\n" + comment;
     WriteFile(folder / L"link_path.txt", list);
-    // Settings of a program in LAUNCH mode with no waits, last saved long ago.
-    std::map<int, std::int32_t> settings{{0, 0},  {4, 0},  {8, 0},  {12, 0}, {16, 0}, {20, 0},     {24, 0},     {28, 1293807600},
-                                         {32, 0}, {36, 0}, {40, 12}, {44, 0}, {48, 5}, {52, 0},     {56, 0},     {60, 0},
-                                         {64, 0}, {68, 0}, {72, 0},  {76, 0}, {80, 1}, {84, 0},     {88, 0}};
-    WriteFile(folder / L"settings.txt", kal::SettingsBytes(settings));
+    WriteLaunchSettings(folder.path());
 
     kal::ScriptedView view;
     kal::CKalvorethDlg dlg(platform, view);
@@ -341,19 +362,33 @@ TEST_F(ShellTest, ListLinesInShiftJisAndUtf8OpenTheirDocumentsAndKeepTheirBytes)
               ShiftJis(Utf8(memo)) + "\r\n" + Utf8(report) + "\r\n" + ShiftJis(Utf8(later)) + "\r\n" + comment);
     for (const auto& m : view.messages) ADD_FAILURE() << "message: " << m.text;
     // Two documents opened, each in a window with its own path as caption.
-    std::set<std::wstring> captions;
-    ASSERT_TRUE(WaitFor([&] {
-        captions.clear();
-        const std::set<int> pids = HelperPids();
-        for (const auto& w : platform.TopLevelWindows()) {
-            if (!pids.count(w.pid) || !w.visible) continue;
-            wchar_t caption[512] = {};
-            GetWindowTextW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w.id)), caption, 512);
-            captions.insert(caption);
-        }
-        return captions.size() >= 2;
-    }));
-    EXPECT_EQ(captions, (std::set<std::wstring>{memo.wstring(), report.wstring()}));
+    EXPECT_EQ(HelperCaptions(2), (std::set<std::wstring>{memo.wstring(), report.wstring()}));
+}
+
+// A list of the design's program, in Shift-JIS, whose half-width katakana
+// bytes also form valid UTF-8 (C3 BD, D0 BD): read as Shift-JIS, as the
+// whole file says, the document opens.
+TEST_F(ShellTest, AShiftJisLineWhoseBytesAlsoFormUtf8OpensItsDocument) {
+    // An ASCII folder, so that the whole line is katakana and ASCII.
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / (L"kal-kana-" + std::to_wstring(GetCurrentProcessId()));
+    std::filesystem::create_directories(base / L"ﾃｽ");
+    const std::filesystem::path doc = base / L"ﾃｽ" / L"ﾐｽ.kaltestdoc";
+    WriteFile(doc, "x");
+    const std::string line = ShiftJis(Utf8(doc));
+    ASSERT_EQ(line.find("\\\xC3\xBD\\\xD0\xBD."), line.size() - 17) << line;  // valid UTF-8 as well: "ý", "н"
+    WriteFile(folder / L"link_path.txt", line + "\r\n//" + ShiftJis("ｺﾒﾝﾄ"));
+    WriteLaunchSettings(folder.path());
+    kal::ScriptedView view;
+    kal::CKalvorethDlg dlg(platform, view);
+    dlg.m_strDataDir = Utf8(folder.path());
+    dlg.OnInitDialog();
+    dlg.RunLinkList();
+    for (const auto& m : view.messages) ADD_FAILURE() << "message: " << m.text;
+    EXPECT_EQ(HelperCaptions(1), std::set<std::wstring>{doc.wstring()});
+    EXPECT_EQ(RawRead(folder / L"link_path.txt"), line + "\r\n//" + ShiftJis("ｺﾒﾝﾄ"));  // its bytes kept
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
 }
 
 // ---------------------------------------------------------------- instance lock
