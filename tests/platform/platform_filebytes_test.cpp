@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -321,6 +322,51 @@ TEST_F(FileBytesTest, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
     EXPECT_TRUE(ReadFileBytes(list, s));
     EXPECT_EQ(s, "kept");
     EXPECT_TRUE(Journals().empty());
+}
+
+// The old list is kept only in a folder that is the user's own: never through
+// a link, in a folder others may write, or in another user's folder. Without
+// one, a rewrite in place is refused and the list stays as it was.
+TEST_F(FileBytesTest, TheOldListIsKeptOnlyInAFolderOfTheUsersOwn) {
+    const std::string list = dir.Write("list.txt", "old");
+    ASSERT_EQ(::link(list.c_str(), (dir / "twin.txt").c_str()), 0);  // rewritten in place
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    fs::create_directory(state / "elsewhere");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link", [&] { fs::create_directory_symlink(state / "elsewhere", state / "kalvoreth"); }},
+        {"writable by the group",
+         [&] {
+             fs::create_directory(state / "kalvoreth");
+             ::chmod((state / "kalvoreth").c_str(), 0770);
+         }},
+        {"another user's",
+         [&] {
+             fs::create_directory(state / "kalvoreth");
+             ::chmod((state / "kalvoreth").c_str(), 0700);
+             (void)::chown((state / "kalvoreth").c_str(), kNobody, kNobody);  // as root only: see below
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(state / "kalvoreth");
+        c.make();
+        if (::geteuid() != 0 && std::string(c.name) == "another user's") continue;
+        EXPECT_FALSE(ReplaceFileBytes(list, "new"));
+        EXPECT_EQ(test::ReadAll(list), "old");
+        EXPECT_TRUE(fs::is_empty(state / "elsewhere"));
+        EXPECT_TRUE(fs::is_symlink(state / "kalvoreth") || fs::is_empty(state / "kalvoreth"));
+    }
+    // The user's own folder, made when missing, with no access for others.
+    fs::remove_all(state / "kalvoreth");
+    EXPECT_TRUE(ReplaceFileBytes(list, "new"));
+    EXPECT_EQ(test::ReadAll(dir / "twin.txt"), "new");
+    EXPECT_EQ(Lstat(state / "kalvoreth").st_mode & 07777, 0700u);
+    if (!savedRuntime.empty()) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }
 
 // Runs `check` in a child process as user nobody; its exit status, 100 when
