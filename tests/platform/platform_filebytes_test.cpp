@@ -274,15 +274,17 @@ TEST_F(FileBytesTest, AListWithSeveralNamesKeepsThemAll) {
 TEST_F(FileBytesTest, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
     const std::string list = dir.Write("list.txt", "x");
     ASSERT_EQ(::link(list.c_str(), (dir / "twin.txt").c_str()), 0);  // rewritten in place
-    const std::string old = "a.txt\r\nb.txt\r\nc.txt";
-    const std::string mixed = "new.txt\r\nc.txt";  // new lines followed by stale old ones
+    const std::string old = "a.txt\r\nb.txt\r\nc.txt", fresh = "new.txt\r\n";
+    // The new lines written, the length not yet set: new lines followed by stale old ones.
+    const std::string mixed = fresh + old.substr(fresh.size());
     fs::create_directories(state / "kalvoreth");
     ::chmod((state / "kalvoreth").c_str(), 0700);
     const std::string journal = JournalOf(list);
-    auto cutShort = [&] {
-        dir.Write("list.txt", mixed);
+    const std::string key = fs::path(journal).stem().string().substr(8);
+    auto cutShort = [&](const std::string& contents = "") {
+        dir.Write("list.txt", contents.empty() ? mixed : contents);
         test::TempDir scratch;
-        const std::string made = scratch.Write("j", journal::Encode({list, fs::path(journal).stem().string().substr(8), old}));
+        const std::string made = scratch.Write("j", journal::Encode({list, key, old, fresh}));
         fs::copy_file(made, journal, fs::copy_options::overwrite_existing);
     };
     struct Case {
@@ -314,9 +316,26 @@ TEST_F(FileBytesTest, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
     ::close(held);
     EXPECT_TRUE(ReadFileBytes(list, s));
     EXPECT_EQ(s, old);
+    // Cut short at any point of the write, or done but for the journal: the old list comes back.
+    for (const std::string& contents : {fresh.substr(0, 1) + old.substr(1), fresh, old}) {
+        SCOPED_TRACE(contents);
+        cutShort(contents);
+        EXPECT_TRUE(ReadFileBytes(list, s));
+        EXPECT_EQ(s, old);
+        EXPECT_TRUE(Journals().empty());
+    }
+    // A list changed since (saved by an editor), or another file under that
+    // number: no rewrite of ours made it so; it stays as it is.
+    for (const std::string& contents : {std::string("edited.txt"), old + "\r\nd.txt", "X" + old.substr(1)}) {
+        SCOPED_TRACE(contents);
+        cutShort(contents);
+        EXPECT_TRUE(ReadFileBytes(list, s));
+        EXPECT_EQ(s, contents);
+        EXPECT_TRUE(Journals().empty());
+    }
     // A journal that does not read back whole is no journal: the list stays.
     dir.Write("list.txt", "kept");
-    std::string cut = journal::Encode({list, "0-0", old});
+    std::string cut = journal::Encode({list, "0-0", old, fresh});
     cut.resize(cut.size() - 3);
     { std::ofstream(journal, std::ios::binary) << cut; }
     EXPECT_TRUE(ReadFileBytes(list, s));

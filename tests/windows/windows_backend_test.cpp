@@ -614,7 +614,8 @@ TEST(WindowsFileBytes, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
     const std::filesystem::path list = folder / L"一覧.txt";
     WriteFile(list, "x");
     ASSERT_TRUE(CreateHardLinkW((folder / L"双子.txt").c_str(), list.c_str(), nullptr));  // rewritten in place
-    const std::string old = "a.txt\r\nb.txt\r\nc.txt", mixed = "new.txt\r\nc.txt";
+    const std::string old = "a.txt\r\nb.txt\r\nc.txt", fresh = "new.txt\r\n";
+    const std::string mixed = fresh + old.substr(fresh.size());  // new lines followed by stale old ones
     std::filesystem::create_directories(appData / L"Kalvoreth");
     const std::filesystem::path journalPath = [&] {
         HANDLE h = CreateFileW(list.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -630,7 +631,7 @@ TEST(WindowsFileBytes, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
     const std::string key = Narrow(journalPath.stem().wstring()).substr(8);
     auto cutShort = [&] {
         WriteFile(list, mixed);
-        WriteFile(journalPath, kal::journal::Encode({Utf8(list), key, old}));
+        WriteFile(journalPath, kal::journal::Encode({Utf8(list), key, old, fresh}));
     };
     std::string s;
     cutShort();

@@ -341,8 +341,11 @@ Recovery RecoverFrom(const std::string& folder, int fd, const struct stat& st) {
     if (ReadAll(j.get(), bytes, static_cast<std::size_t>(held.st_size)) && journal::Decode(bytes, entry) &&
         entry.key == JournalKey(st)) {
         std::string now;
-        const bool same = ::lseek(fd, 0, SEEK_SET) == 0 && ReadAll(fd, now, entry.old.size()) && now == entry.old;
-        if (!same && !WriteContents(fd, entry.old)) return Recovery::Failed;
+        if (::lseek(fd, 0, SEEK_SET) != 0 || !ReadAll(fd, now, entry.old.size())) return Recovery::Failed;
+        // Only a file as the rewrite leaves it gets the old contents back; one
+        // changed since (or another file of that number) is left alone.
+        if (now != entry.old && journal::InRewrite(entry, now) && !WriteContents(fd, entry.old))
+            return Recovery::Failed;
     }
     // A journal that does not read back is none of ours to act on: only a
     // complete one ever gets its name.
@@ -375,7 +378,7 @@ bool RewriteInPlace(Fd& fd, const std::string& target, const std::string& bytes)
     if (folder.empty()) return Fail(FileFault::Failed);  // no safe place for the old contents
     const Recovery earlier = RecoverFrom(folder, fd.get(), st);
     if (earlier == Recovery::Busy || earlier == Recovery::Failed) return Fail(FileFault::Failed);
-    journal::Entry entry{target, JournalKey(st), {}};
+    journal::Entry entry{target, JournalKey(st), {}, bytes};
     if (::lseek(fd.get(), 0, SEEK_SET) != 0 || !ReadAll(fd.get(), entry.old, static_cast<std::size_t>(st.st_size)))
         return false;
     if (entry.old == bytes) {

@@ -425,8 +425,11 @@ Recovery RecoverFrom(const std::wstring& folder, HANDLE h, const BY_HANDLE_FILE_
     journal::Entry entry;
     if (journal::Decode(bytes, entry) && entry.key == JournalKey(info)) {
         std::string now;
-        const bool same = SeekTo(h, 0) && ReadAll(h, now) && now == entry.old;
-        if (!same && !WriteContents(h, entry.old, SizeOf(info))) return Recovery::Failed;
+        if (!SeekTo(h, 0) || !ReadAll(h, now)) return Recovery::Failed;
+        // Only a file as the rewrite leaves it gets the old contents back; one
+        // changed since (or another file of that number) is left alone.
+        if (now != entry.old && journal::InRewrite(entry, now) && !WriteContents(h, entry.old, SizeOf(info)))
+            return Recovery::Failed;
     }
     // A journal that does not read back is none of ours to act on: only a
     // complete one ever gets its name.
@@ -455,7 +458,7 @@ bool RewriteInPlace(const std::wstring& target, const std::string& bytes) {
     if (folder.empty()) return Fail(FileFault::Failed);  // no safe place for the old contents
     const Recovery earlier = RecoverFrom(folder, h.get(), info);
     if (earlier == Recovery::Busy || earlier == Recovery::Failed) return Fail(FileFault::Failed);
-    journal::Entry entry{win::NarrowUtf8(target), JournalKey(info), {}};
+    journal::Entry entry{win::NarrowUtf8(target), JournalKey(info), {}, bytes};
     if (!SeekTo(h.get(), 0) || !ReadAll(h.get(), entry.old)) return false;
     if (entry.old == bytes) return h.Close() ? Succeed() : FailWithLast();
 
