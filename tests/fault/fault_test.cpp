@@ -306,7 +306,8 @@ TEST(InPlaceRewriteFaults, KilledAtRandomMomentsTheNextReadPutsTheOldListBack) {
             ASSERT_EQ(run(plan), 0) << Read(err);
             after = Read(list);
             ++mended;
-            ASSERT_EQ(after, before) << "run " << i << ": a partial list of " << after.size() << " bytes";
+            ASSERT_TRUE(after == before) << "run " << i << ": a partial list of " << after.size() << " bytes put back as "
+                                         << (after == old ? "the old list" : after == commented ? "the new list" : "neither");
         }
         ASSERT_TRUE(after == old || after == commented) << "run " << i << ": a partial list of " << after.size() << " bytes";
         (after == before ? kept : replaced)++;

@@ -316,12 +316,13 @@ TEST_F(FileBytesTest, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
     ::close(held);
     EXPECT_TRUE(ReadFileBytes(list, s));
     EXPECT_EQ(s, old);
-    // Cut short at any point of the write, or done but for the journal: the old list comes back.
-    for (const std::string& contents : {fresh.substr(0, 1) + old.substr(1), fresh, old}) {
+    // Cut short at any point of the write: the old list comes back. Done but
+    // for the journal: the new one stays.
+    for (const std::string& contents : {fresh.substr(0, 1) + old.substr(1), old.substr(0, 12), old, fresh}) {
         SCOPED_TRACE(contents);
         cutShort(contents);
         EXPECT_TRUE(ReadFileBytes(list, s));
-        EXPECT_EQ(s, old);
+        EXPECT_EQ(s, contents == fresh ? fresh : old);
         EXPECT_TRUE(Journals().empty());
     }
     // A list changed since (saved by an editor), or another file under that

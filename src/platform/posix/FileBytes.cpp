@@ -342,9 +342,10 @@ Recovery RecoverFrom(const std::string& folder, int fd, const struct stat& st) {
         entry.key == JournalKey(st)) {
         std::string now;
         if (::lseek(fd, 0, SEEK_SET) != 0 || !ReadAll(fd, now, entry.old.size())) return Recovery::Failed;
-        // Only a file as the rewrite leaves it gets the old contents back; one
-        // changed since (or another file of that number) is left alone.
-        if (now != entry.old && journal::InRewrite(entry, now) && !WriteContents(fd, entry.old))
+        // A file the rewrite left part done gets the old contents back; one it
+        // finished stays so, and one changed since (or another file of that
+        // number) is left alone.
+        if (now != entry.old && now != entry.fresh && journal::InRewrite(entry, now) && !WriteContents(fd, entry.old))
             return Recovery::Failed;
     }
     // A journal that does not read back is none of ours to act on: only a

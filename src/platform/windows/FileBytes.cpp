@@ -426,9 +426,11 @@ Recovery RecoverFrom(const std::wstring& folder, HANDLE h, const BY_HANDLE_FILE_
     if (journal::Decode(bytes, entry) && entry.key == JournalKey(info)) {
         std::string now;
         if (!SeekTo(h, 0) || !ReadAll(h, now)) return Recovery::Failed;
-        // Only a file as the rewrite leaves it gets the old contents back; one
-        // changed since (or another file of that number) is left alone.
-        if (now != entry.old && journal::InRewrite(entry, now) && !WriteContents(h, entry.old, SizeOf(info)))
+        // A file the rewrite left part done gets the old contents back; one it
+        // finished stays so, and one changed since (or another file of that
+        // number) is left alone.
+        if (now != entry.old && now != entry.fresh && journal::InRewrite(entry, now) &&
+            !WriteContents(h, entry.old, SizeOf(info)))
             return Recovery::Failed;
     }
     // A journal that does not read back is none of ours to act on: only a
