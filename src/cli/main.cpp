@@ -54,6 +54,23 @@ std::string MainHelp() {
 
 bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
 
+// Takes "--file PATH" or "--file=PATH" at args[i] (moving i past the path);
+// false when args[i] is something else.
+bool TakeFileOption(const std::vector<std::string_view>& args, std::size_t& i, GlobalOptions& global) {
+    const std::string_view a = args[i];
+    if (a == "--file") {
+        if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError("--file needs a path");
+        global.file = args[++i];
+        return true;
+    }
+    if (a.starts_with("--file=")) {
+        if (a.size() == 7) throw UsageError("--file needs a path");
+        global.file = a.substr(7);
+        return true;
+    }
+    return false;
+}
+
 bool WriteAll(std::FILE* f, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
 }
@@ -66,18 +83,15 @@ int Run(const std::vector<std::string_view>& args) {
         const std::string_view a = args[i];
         if (IsHelp(a)) return WriteAll(stdout, MainHelp()) ? 0 : 1;
         if (a == "--version") return WriteAll(stdout, std::string(kProgramName) + " " KALVORETH_VERSION "\n") ? 0 : 1;
-        if (a == "--file" && i + 1 < args.size() && !args[i + 1].empty()) {
-            global.file = args[++i];
-        } else if (a.starts_with("--file=") && a.size() > 7) {
-            global.file = a.substr(7);
-        } else {
-            throw UsageError(a.starts_with("--file") ? "--file needs a path" : "unknown option '" + std::string(a) + "'");
-        }
+        if (!TakeFileOption(args, i, global)) throw UsageError("unknown option '" + std::string(a) + "'");
     }
     if (i == args.size()) throw UsageError("no command given");
     const Command* command = FindCommand(args[i]);
     if (!command) throw UsageError("unknown command '" + std::string(args[i]) + "'");
-    const std::vector<std::string_view> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    // --file may also come after the command, among its own arguments.
+    std::vector<std::string_view> rest;
+    for (std::size_t j = i + 1; j < args.size(); ++j)
+        if (!TakeFileOption(args, j, global)) rest.push_back(args[j]);
     for (std::string_view a : rest) {
         if (IsHelp(a)) {
             const std::string usage = "usage: " + std::string(kProgramName) + " [--file PATH] " + std::string(command->name) +

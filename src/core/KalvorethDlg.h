@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LinkFormat.h"
 #include "Platform.h"
 #include "ListTools.h"
 #include "SettingsFile.h"
@@ -82,6 +83,8 @@ public:
     // often it has been since.
     std::string m_strRelaunchPath;
     int m_nRelaunchShowCmd = 0;
+    // The encoding of the list as last read, for the lines handed to the system.
+    linkfmt::ListEncoding m_listEncoding = linkfmt::ListEncoding::Utf8;
     int m_nRelaunchCount = 0;
     int m_bRelaunching = 0;
     int m_nShortcutReported = 0;  // the shortcut problem last shown (ShortcutProblem)

@@ -11,7 +11,14 @@ constexpr int kClosePassPauseMs = 50;  // close requests are answered asynchrono
 constexpr int kWatchPollMs = 50;
 }  // namespace
 
-int CKalvorethDlg::LaunchEntry(const std::string& path, int nShowCmd) {
+int CKalvorethDlg::LaunchEntry(const std::string& line, int nShowCmd) {
+    // A line that reads as a name either way (only half-width katakana and
+    // some letters of other scripts can): the file that exists wins, the
+    // list's own encoding when neither or both do.
+    std::string path = linkfmt::LineForSystem(line, m_listEncoding);
+    const std::string other = linkfmt::LineForSystem(
+        line, m_listEncoding == linkfmt::ListEncoding::Utf8 ? linkfmt::ListEncoding::ShiftJis : linkfmt::ListEncoding::Utf8);
+    if (other != path && !m_platform.FileExists(path) && m_platform.FileExists(other)) path = other;
     const std::string program = m_platform.FindExecutable(path);
     if (m_bWmaxPosGiven)
         m_platform.MouseMoveAbsolute(m_ptWmaxPos.x * 65536 / 1000, m_ptWmaxPos.y * 65536 / 1000);

@@ -17,6 +17,7 @@ void CKalvorethDlg::RunLinkList() {
         m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
         return;
     }
+    m_listEncoding = linkfmt::DecideListEncoding(data);
     const LinkPlan plan = PlanLinkRun(data);
     if (plan.overLimit) {
         m_view.MessageBox(linkfmt::kTooManyLines, MB_OK | MB_SETFOREGROUND);

@@ -10,6 +10,7 @@ void CKalvorethDlg::LoadTimedList() {
     if (m_nTimedLaunchState == 2 || !m_pTimedTables) return;
     std::string data;
     if (!ReadFileBytes(DataPath(linkfmt::kFileName), data)) return;
+    m_listEncoding = linkfmt::DecideListEncoding(data);
     m_timeNow = m_platform.Now();
     m_bWmaxPosGiven = 0;
 

@@ -70,6 +70,111 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
     return out;
 }
 
+std::string DropLines(std::string_view list, const std::vector<std::string>& entries, bool comment) {
+    std::string out;
+    const bool endsWithBreak = !list.empty() && (list.back() == '\n' || list.back() == '\r');
+    if (!list.empty() && !endsWithBreak) out += "\r\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i) out += "\r\n";
+        if (comment) out += "//";
+        out += entries[i];
+    }
+    return out;
+}
+
+ListFit CheckListFile(std::string_view data) {
+    if (data.find('\0') != std::string_view::npos) return ListFit::NotText;
+    if (SplitLines(data, static_cast<std::size_t>(kMaxLines) + 1).size() > static_cast<std::size_t>(kMaxLines))
+        return ListFit::TooManyLines;
+    return ListFit::Fits;
+}
+
+std::size_t Utf8CharLength(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;  // no overlong forms
+        if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (s.size() < n || b(1) < lo || b(1) > hi) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    return n;
+}
+
+namespace {
+bool IsHalfWidthKana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
+
+// Valid UTF-8 throughout; `distinctive` tells whether a character Shift-JIS
+// text does not make is among it.
+bool ScanUtf8(std::string_view s, bool& distinctive) {
+    distinctive = false;
+    while (!s.empty()) {
+        const std::size_t n = Utf8CharLength(s);
+        if (n == 0) return false;
+        if (n > 2 || (n == 2 && !(IsHalfWidthKana(static_cast<unsigned char>(s[0])) &&
+                                  IsHalfWidthKana(static_cast<unsigned char>(s[1])))))
+            distinctive = true;
+        s.remove_prefix(n);
+    }
+    return true;
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+}  // namespace
+
+bool Utf8Only(std::string_view s) {
+    bool distinctive = false;
+    return ScanUtf8(s, distinctive) && distinctive;
+}
+
+ListEncoding DecideListEncoding(std::string_view data) {
+    if (StartsWith(data, kBom)) return ListEncoding::Utf8;
+    bool distinctive = false;
+    if (ScanUtf8(data, distinctive)) {
+        // Pure ASCII reads the same either way.
+        bool ascii = true;
+        for (char c : data) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii || distinctive) return ListEncoding::Utf8;
+    }
+    return ListEncoding::ShiftJis;
+}
+
+std::string LineForSystem(std::string_view line, ListEncoding encoding) {
+    if (StartsWith(line, kBom)) line.remove_prefix(kBom.size());
+    bool distinctive = false;
+    if (!ScanUtf8(line, distinctive)) return std::string(line);  // Shift-JIS bytes: the systems convert them
+    if (encoding == ListEncoding::Utf8 || distinctive) return std::string(line);
+    // Shift-JIS that is also valid UTF-8: ASCII and half-width katakana only
+    // (A1-DF, U+FF61 to U+FF9F).
+    std::string out;
+    out.reserve(line.size() * 2);
+    for (char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!IsHalfWidthKana(c)) {
+            out += ch;
+            continue;
+        }
+        const unsigned code = 0xFF61u + (c - 0xA1u);
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
 bool HasTimeShape(std::string_view line) {
     const std::size_t n = line.size();
     if (n < 9) return false;

@@ -52,6 +52,37 @@ std::vector<std::string> SplitRunLines(std::string_view data, bool& over);
 std::vector<std::string_view> SplitLinesForTimed(std::string_view data, bool& over);
 // Joins lines with CR LF between them and none after the last.
 std::string JoinCrLf(const std::vector<std::string>& lines);
+// What a drop appends to a list holding `list`: the entries as lines joined
+// with CR LF (each after "//" when `comment`), after a CR LF of their own
+// unless the list is empty or already ends with a line break.
+std::string DropLines(std::string_view list, const std::vector<std::string>& entries, bool comment);
+
+// Why a file cannot be the list: a NUL byte (no text file has one), or more
+// lines than the list run takes (as SplitRunLines counts them).
+enum class ListFit { Fits, NotText, TooManyLines };
+ListFit CheckListFile(std::string_view data);
+
+// ---- text encoding ----
+// The design's own program writes the list in Shift-JIS (code page 932);
+// lists saved by today's editors and lines dropped onto it are UTF-8. The
+// encoding is decided for the whole file: UTF-8 when it starts with a UTF-8
+// byte order mark, or is valid UTF-8 throughout and holds a sequence that
+// Shift-JIS text does not make (see Utf8Only); Shift-JIS otherwise. In a
+// Shift-JIS file, a line that is valid UTF-8 with such a sequence is UTF-8
+// all the same: a line a drop added.
+enum class ListEncoding { Utf8, ShiftJis };
+ListEncoding DecideListEncoding(std::string_view data);
+// A line as the systems' "open" takes it: as it is when it is UTF-8 (without
+// a byte order mark) or holds bytes that are no UTF-8 (the systems read
+// those as Shift-JIS); a Shift-JIS line whose bytes also form UTF-8 (only
+// half-width katakana can) is made UTF-8 here, so that no system misreads it.
+std::string LineForSystem(std::string_view line, ListEncoding encoding);
+// The length of the valid UTF-8 character at the start of `s`, or 0.
+std::size_t Utf8CharLength(std::string_view s);
+// Valid UTF-8 with a character Shift-JIS text does not make: one of three or
+// four bytes (Japanese text in UTF-8 is made of them), or of two bytes not
+// both in A1-DF, the range of Shift-JIS half-width katakana.
+bool Utf8Only(std::string_view s);
 
 // ---- suffixes ----
 // The last 9 bytes have the shape of a time: separator (space or '_'), then

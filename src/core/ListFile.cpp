@@ -13,6 +13,9 @@ namespace kal {
 namespace {
 constexpr const char* kOverwrite = "link_path.txtを上書きしますか？";
 constexpr const char* kChosenUnreadable = "指定したファイルが開けません";
+constexpr const char* kNotReplacedNotText =
+    "link_path.txtを入れ替えられません\n指定したファイルはテキストファイルではありません";
+constexpr const char* kNotReplacedTooLong = "link_path.txtを入れ替えられません\nパスの書き込み上限を超えました";
 }  // namespace
 
 std::string CKalvorethDlg::LinkFileFullPath() const {
@@ -54,6 +57,18 @@ void CKalvorethDlg::ReplaceLinkFile() {
         m_view.MessageBox(kChosenUnreadable, MB_OK | MB_SETFOREGROUND);
         return;
     }
+    // A file that is no list (a program, a picture, settings.txt) or that the
+    // run would refuse never takes the list's place.
+    switch (linkfmt::CheckListFile(bytes)) {
+    case linkfmt::ListFit::Fits:
+        break;
+    case linkfmt::ListFit::NotText:
+        m_view.MessageBox(kNotReplacedNotText, MB_OK | MB_SETFOREGROUND);
+        return;
+    case linkfmt::ListFit::TooManyLines:
+        m_view.MessageBox(kNotReplacedTooLong, MB_OK | MB_SETFOREGROUND);
+        return;
+    }
     if (!ReplaceFileBytes(DataPath(linkfmt::kFileName), bytes)) {
         m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
         return;
@@ -71,15 +86,10 @@ void CKalvorethDlg::OnDropFiles(const std::vector<std::string>& paths) {
         m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
         return;
     }
-    const bool comment = m_view.IsCtrlDown();
-    std::string lines;
-    if (!data.empty()) lines += "\r\n";
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (i) lines += "\r\n";
-        if (comment) lines += "//";
-        lines += m_platform.ListEntryForPath(paths[i]);
-    }
-    if (!AppendFileBytes(path, lines)) {
+    std::vector<std::string> entries;
+    entries.reserve(paths.size());
+    for (const std::string& p : paths) entries.push_back(m_platform.ListEntryForPath(p));
+    if (!AppendFileBytes(path, linkfmt::DropLines(data, entries, m_view.IsCtrlDown()))) {
         m_view.MessageBox(linkfmt::kOpenFailed, MB_OK | MB_SETFOREGROUND);
         return;
     }

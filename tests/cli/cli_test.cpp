@@ -252,6 +252,12 @@ TEST_F(CliTest, WaitSettingsComeFromTheListFolder) {
     EXPECT_NE(Run({"--file", "日本語 フォルダ/一覧.txt", "plan", "--json"}).out.find(R"("final_wait": 5,)"), std::string::npos);
     EXPECT_EQ(Run({"--file", "日本語 フォルダ/一覧.txt", "comment", "--add", "1", "1"}).status, 0);
     EXPECT_EQ(Read(Path("日本語 フォルダ/一覧.txt")), "//a.txt");
+    // --file after the command, where users often type it, in either form.
+    Write("sub/list.txt", "C003\r\na.txt");
+    EXPECT_NE(Run({"plan", "--file", "sub/list.txt", "--json"}).out.find(R"("final_wait": 3,)"), std::string::npos);
+    EXPECT_NE(Run({"plan", "--json", "--file=sub/list.txt"}).out.find(R"("final_wait": 3,)"), std::string::npos);
+    EXPECT_EQ(Run({"comment", "--add", "--file", "sub/list.txt", "2"}).status, 0);
+    EXPECT_EQ(Read(Path("sub/list.txt")), "C003\r\n//a.txt");
 }
 
 TEST_F(CliTest, ExitStatusAndMessages) {
@@ -278,7 +284,9 @@ TEST_F(CliTest, ExitStatusAndMessages) {
         {{"plan", "--at", "24:00:00"}, 2, "kalvoreth-list: --at wants", ""},
         {{"plan", "--at"}, 2, "kalvoreth-list: --at needs", ""},
         {{"--file"}, 2, "kalvoreth-list: --file needs a path\n" + usage, ""},
-        {{"plan", "--file", "x"}, 2, "kalvoreth-list: plan: unknown argument '--file'", ""},
+        {{"plan", "--file"}, 2, "kalvoreth-list: --file needs a path\n" + usage, ""},
+        {{"plan", "--json", "--file="}, 2, "kalvoreth-list: --file needs a path\n" + usage, ""},
+        {{"plan", "--file", "missing.txt"}, 1, "link_path.txtが開けません\n", ""},
         {{"--help"}, 0, "", usage},
         {{"plan", "--help"}, 0, "", "\\u00XX"},
         {{"--version"}, 0, "", "kalvoreth-list " KALVORETH_VERSION "\n"},

@@ -231,6 +231,102 @@ TEST_F(RewriteFaults, TheNewListIsFlushedBeforeTheRename) {
     EXPECT_NE(Read(trace).find("/.link_path.txt.saving-"), std::string::npos) << Read(trace);
 }
 
+// kalvoreth-list started as user nobody (a child that drops root first), with
+// nobody's own state folder for the journal of a rewrite in place.
+pid_t StartListAsNobody(const std::vector<std::string>& args, const std::string& errFile, const std::string& state) {
+    std::vector<std::string> all{KALVORETH_LIST_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string stateVar = "XDG_STATE_HOME=" + state;
+    char* env[] = {stateVar.data(), const_cast<char*>("HOME=/nonexistent"), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open("/dev/null", O_WRONLY), err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(101);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(100);
+        ::execve(argv[0], argv.data(), env);
+        ::_exit(102);
+    }
+    return pid;
+}
+
+// The rewrite in place (a folder the user may not write, a list the user may):
+// killed at any moment, the list is the old or the new, or its next read puts
+// the old one back.
+TEST(InPlaceRewriteFaults, KilledAtRandomMomentsTheNextReadPutsTheOldListBack) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder that user nobody may not write";
+    TempFolder dir(true), state(true);
+    const std::string list = dir.path() + "/link_path.txt", err = state.path() + "/err.txt";
+    const std::string old = FullList();
+    Write(list, old);
+    ASSERT_EQ(::chown(list.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(state.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // root's: nobody makes no file here
+    const std::vector<std::string> add{"--file", list, "comment", "--add", "1", "15000"};
+    const std::vector<std::string> remove{"--file", list, "comment", "--remove", "1", "15000"};
+    const std::vector<std::string> plan{"--file", list, "plan", "--at", "00:00:00"};
+    auto run = [&](const std::vector<std::string>& args) {
+        const pid_t pid = StartListAsNobody(args, err, state.path());
+        return pid < 0 ? -1 : Wait(pid);
+    };
+    const int first = run(add);
+    if (first == 100) GTEST_SKIP() << "cannot become user nobody here";
+    ASSERT_EQ(first, 0) << Read(err);
+    const std::string commented = Read(list);
+    ASSERT_NE(commented, old);
+    const ino_t inode = [&] {
+        struct stat st {};
+        ::stat(list.c_str(), &st);
+        return st.st_ino;
+    }();
+
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(run(i % 2 ? add : remove), 0) << Read(err);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count() / 4;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> moment(0, span * 6 / 5);
+    const auto budget = Clock::now() + std::chrono::seconds(30);
+    int runs = 0, kept = 0, replaced = 0, mended = 0;
+    for (int i = 0; i < 150 && (i < 30 || Clock::now() < budget); ++i, ++runs) {
+        const std::string before = Read(list);
+        const pid_t pid = StartListAsNobody(before == old ? add : remove, err, state.path());
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(pid, SIGKILL);
+        Wait(pid);
+        std::string after = Read(list);
+        if (after != old && after != commented) {
+            // Cut short: the next start of the program reads the list first.
+            ASSERT_EQ(run(plan), 0) << Read(err);
+            after = Read(list);
+            ++mended;
+            ASSERT_TRUE(after == before) << "run " << i << ": a partial list of " << after.size() << " bytes put back as "
+                                         << (after == old ? "the old list" : after == commented ? "the new list" : "neither");
+        }
+        ASSERT_TRUE(after == old || after == commented) << "run " << i << ": a partial list of " << after.size() << " bytes";
+        (after == before ? kept : replaced)++;
+    }
+    std::cout << "fault: " << runs << " kills of a rewrite in place over " << span << " us: " << kept
+              << " kept the old list, " << replaced << " had the new one, " << mended
+              << " were cut short and put back by the next read\n";
+    EXPECT_GT(kept, 0);
+    // An undisturbed rewrite clears what a killed one left of its journal.
+    ASSERT_EQ(run(Read(list) == old ? add : remove), 0) << Read(err);
+    struct stat st {};
+    ASSERT_EQ(::stat(list.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);  // always the same file, rewritten where it is
+    EXPECT_EQ(Leftovers(dir.path()), 0);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(state.path() + "/kalvoreth", ec))
+        ADD_FAILURE() << "left in the state folder: " << e.path().filename();
+}
+
 // A small file system of its own, full but for a few kilobytes.
 class FullDisk : public ::testing::Test {
 protected:
@@ -283,11 +379,14 @@ TEST_F(FullDisk, TheOldListSurvivesAndTheErrorSaysSo) {
     ASSERT_EQ(::chown(mountPoint.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chown(list.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chmod(mountPoint.c_str(), 0555), 0);
+    fs::create_directory(dir.path() + "/state");  // nobody's state folder, off the full disk
+    ASSERT_EQ(::chown((dir.path() + "/state").c_str(), kNobody, kNobody), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
             ::setresuid(kNobody, kNobody, kNobody) != 0)
             ::_exit(100);
+        ::setenv("XDG_STATE_HOME", (dir.path() + "/state").c_str(), 1);
         const bool ok = kal::ReplaceFileBytes(list, old + std::string(64 * 1024, 'x'));
         ::_exit(!ok && kal::LastFileFault() == kal::FileFault::NoSpace ? 0 : 1);
     }

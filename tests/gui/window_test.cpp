@@ -188,6 +188,45 @@ TEST_F(WindowTest, DroppedFilesReachTheList) {
     EXPECT_NE(ReadFile(dir / "link_path.txt").find(dropped.string()), std::string::npos);
 }
 
+// A dropped name is the file system's own bytes, whatever they are: a name in
+// Shift-JIS reaches the list as a line that reads back as that file, never as
+// U+FFFD. The data is the raw text/uri-list a file manager sends.
+TEST_F(WindowTest, DroppedNamesKeepTheirOwnBytes) {
+    const std::string sjis = "\x83\x65\x83\x58\x83\x67.txt";  // テスト.txt in Shift-JIS
+    const std::string folder = dir.string();
+    std::ofstream(folder + "/" + sjis).close();
+    std::ofstream(folder + "/a b%.txt").close();
+    struct Case {
+        QByteArray uriList;
+        std::string path;  // what the logic gets (the simulated machine writes it into the list as it is)
+    } cases[] = {
+        {"file://" + QByteArray::fromStdString(folder) + "/%83e%83X%83g.txt\r\n", folder + "/" + sjis},
+        {"# a comment\r\nfile://localhost" + QByteArray::fromStdString(folder) + "/a%20b%25.txt\r\n",
+         folder + "/a b%.txt"},
+        {"file://" + QByteArray::fromStdString(folder) + "/%E3%83%86.txt", folder + "/テ.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uriList.toStdString());
+        std::ofstream(dir / "link_path.txt", std::ios::binary) << "x.txt";
+        QMimeData mime;
+        mime.setData("text/uri-list", c.uriList);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        EXPECT_EQ(ReadFile(dir / "link_path.txt"), "x.txt\r\n" + c.path);
+    }
+    // A file on another host, or no file at all, is not taken.
+    for (const QByteArray& other : {QByteArray("file://elsewhere/tmp/x.txt"), QByteArray("https://example.org/x")}) {
+        QMimeData mime;
+        mime.setData("text/uri-list", other);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_FALSE(enter.isAccepted()) << other.toStdString();
+    }
+}
+
 // The logic's check refuses a bad hour with its message over the dialog, which
 // stays open; a good one closes it and the four times are saved.
 TEST_F(WindowTest, TimeSettingsDialogRefusesABadHourThenSaves) {

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "FileBytes.h"
+#include "RewriteJournal.h"
 #include "TempDir.h"
 
 namespace kal {
@@ -60,10 +62,29 @@ const std::vector<Access>& Accesses() {
 
 class FileBytesTest : public ::testing::Test {
 protected:
-    // A blocking open of a pipe would hang the test: end it instead.
-    void SetUp() override { ::alarm(30); }
-    void TearDown() override { ::alarm(0); }
-    test::TempDir dir;
+    // A blocking open of a pipe would hang the test: end it instead. The
+    // journals of rewrites in place go to a state folder of the test's own.
+    void SetUp() override {
+        ::alarm(30);
+        ::chmod(state.path().c_str(), 0755);
+        ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_STATE_HOME");
+        ::alarm(0);
+    }
+    // The journals in the state folder.
+    std::vector<std::string> Journals() const {
+        std::vector<std::string> out;
+        if (fs::exists(state / "kalvoreth"))
+            for (const auto& e : fs::directory_iterator(state / "kalvoreth")) out.push_back(e.path().filename());
+        return out;
+    }
+    std::string JournalOf(const std::string& path) const {
+        const struct stat st = Lstat(path);
+        return state / ("kalvoreth/" + journal::FileName(std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino)));
+    }
+    test::TempDir dir, state;
 };
 
 TEST_F(FileBytesTest, OddFilesAreRefusedWithoutWaiting) {
@@ -230,6 +251,144 @@ TEST_F(FileBytesTest, TemporariesOfKilledRewritesDoNotPileUp) {
     EXPECT_EQ(test::ReadAll(path), "newest");
 }
 
+TEST_F(FileBytesTest, AListWithSeveralNamesKeepsThemAll) {
+    const std::string list = dir.Write("list.txt", std::string(5000, 'o'));
+    fs::create_directory(dir / "other");
+    ASSERT_EQ(::link(list.c_str(), (dir / "other/same.txt").c_str()), 0);
+    const ino_t inode = Lstat(list).st_ino;
+    for (const std::string& bytes : {std::string("shorter"), std::string(20000, 'l'), std::string()}) {
+        SCOPED_TRACE(bytes.size());
+        ASSERT_TRUE(ReplaceFileBytes(list, bytes));
+        EXPECT_EQ(test::ReadAll(list), bytes);
+        EXPECT_EQ(test::ReadAll(dir / "other/same.txt"), bytes);
+        EXPECT_EQ(Lstat(list).st_ino, inode);
+        EXPECT_EQ(Lstat(list).st_nlink, 2u);
+    }
+    // The other name is rewritten the same way.
+    ASSERT_TRUE(ReplaceFileBytes(dir / "other/same.txt", "both"));
+    EXPECT_EQ(test::ReadAll(list), "both");
+    EXPECT_TRUE(Leftovers(dir.path()).empty());
+    EXPECT_TRUE(Journals().empty());
+}
+
+TEST_F(FileBytesTest, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
+    const std::string list = dir.Write("list.txt", "x");
+    ASSERT_EQ(::link(list.c_str(), (dir / "twin.txt").c_str()), 0);  // rewritten in place
+    const std::string old = "a.txt\r\nb.txt\r\nc.txt", fresh = "new.txt\r\n";
+    // The new lines written, the length not yet set: new lines followed by stale old ones.
+    const std::string mixed = fresh + old.substr(fresh.size());
+    fs::create_directories(state / "kalvoreth");
+    ::chmod((state / "kalvoreth").c_str(), 0700);
+    const std::string journal = JournalOf(list);
+    const std::string key = fs::path(journal).stem().string().substr(8);
+    auto cutShort = [&](const std::string& contents = "") {
+        dir.Write("list.txt", contents.empty() ? mixed : contents);
+        test::TempDir scratch;
+        const std::string made = scratch.Write("j", journal::Encode({list, key, old, fresh}));
+        fs::copy_file(made, journal, fs::copy_options::overwrite_existing);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> access;
+        std::string after;
+    } cases[] = {
+        {"read", [&] { std::string s; return ReadFileBytes(list, s) && s == old; }, old},
+        {"read by the other name", [&] { std::string s; return ReadFileBytes(dir / "twin.txt", s) && s == old; }, old},
+        {"replace", [&] { return ReplaceFileBytes(list, "d.txt"); }, "d.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cutShort();
+        EXPECT_TRUE(c.access());
+        EXPECT_EQ(test::ReadAll(list), c.after);
+        EXPECT_TRUE(Journals().empty());
+    }
+    // A journal held by a rewrite at work is left to it, and no second
+    // rewrite in place of that file starts meanwhile.
+    cutShort();
+    const int held = ::open(journal.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::string s;
+    EXPECT_TRUE(ReadFileBytes(list, s));
+    EXPECT_EQ(s, mixed);
+    EXPECT_FALSE(ReplaceFileBytes(list, "e.txt"));
+    EXPECT_EQ(test::ReadAll(list), mixed);
+    ::close(held);
+    EXPECT_TRUE(ReadFileBytes(list, s));
+    EXPECT_EQ(s, old);
+    // Cut short at any point of the write: the old list comes back. Done but
+    // for the journal: the new one stays.
+    for (const std::string& contents : {fresh.substr(0, 1) + old.substr(1), old.substr(0, 12), old, fresh}) {
+        SCOPED_TRACE(contents);
+        cutShort(contents);
+        EXPECT_TRUE(ReadFileBytes(list, s));
+        EXPECT_EQ(s, contents == fresh ? fresh : old);
+        EXPECT_TRUE(Journals().empty());
+    }
+    // A list changed since (saved by an editor), or another file under that
+    // number: no rewrite of ours made it so; it stays as it is.
+    for (const std::string& contents : {std::string("edited.txt"), old + "\r\nd.txt", "X" + old.substr(1)}) {
+        SCOPED_TRACE(contents);
+        cutShort(contents);
+        EXPECT_TRUE(ReadFileBytes(list, s));
+        EXPECT_EQ(s, contents);
+        EXPECT_TRUE(Journals().empty());
+    }
+    // A journal that does not read back whole is no journal: the list stays.
+    dir.Write("list.txt", "kept");
+    std::string cut = journal::Encode({list, "0-0", old, fresh});
+    cut.resize(cut.size() - 3);
+    { std::ofstream(journal, std::ios::binary) << cut; }
+    EXPECT_TRUE(ReadFileBytes(list, s));
+    EXPECT_EQ(s, "kept");
+    EXPECT_TRUE(Journals().empty());
+}
+
+// The old list is kept only in a folder that is the user's own: never through
+// a link, in a folder others may write, or in another user's folder. Without
+// one, a rewrite in place is refused and the list stays as it was.
+TEST_F(FileBytesTest, TheOldListIsKeptOnlyInAFolderOfTheUsersOwn) {
+    const std::string list = dir.Write("list.txt", "old");
+    ASSERT_EQ(::link(list.c_str(), (dir / "twin.txt").c_str()), 0);  // rewritten in place
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    fs::create_directory(state / "elsewhere");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link", [&] { fs::create_directory_symlink(state / "elsewhere", state / "kalvoreth"); }},
+        {"writable by the group",
+         [&] {
+             fs::create_directory(state / "kalvoreth");
+             ::chmod((state / "kalvoreth").c_str(), 0770);
+         }},
+        {"another user's",
+         [&] {
+             fs::create_directory(state / "kalvoreth");
+             ::chmod((state / "kalvoreth").c_str(), 0700);
+             (void)::chown((state / "kalvoreth").c_str(), kNobody, kNobody);  // as root only: see below
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(state / "kalvoreth");
+        c.make();
+        if (::geteuid() != 0 && std::string(c.name) == "another user's") continue;
+        EXPECT_FALSE(ReplaceFileBytes(list, "new"));
+        EXPECT_EQ(test::ReadAll(list), "old");
+        EXPECT_TRUE(fs::is_empty(state / "elsewhere"));
+        EXPECT_TRUE(fs::is_symlink(state / "kalvoreth") || fs::is_empty(state / "kalvoreth"));
+    }
+    // The user's own folder, made when missing, with no access for others.
+    fs::remove_all(state / "kalvoreth");
+    EXPECT_TRUE(ReplaceFileBytes(list, "new"));
+    EXPECT_EQ(test::ReadAll(dir / "twin.txt"), "new");
+    EXPECT_EQ(Lstat(state / "kalvoreth").st_mode & 07777, 0700u);
+    if (!savedRuntime.empty()) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+}
+
 // Runs `check` in a child process as user nobody; its exit status, 100 when
 // the child could not become nobody.
 int AsNobody(const std::function<int()>& check) {
@@ -264,6 +423,9 @@ TEST_F(FileBytesTest, AsAnotherUser) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
     const ino_t inode = Lstat(mine).st_ino;
     const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(state.path().c_str(), kNobody, kNobody), 0);
+    }
 
     const int status = AsNobody([&] {
         int failed = 0;

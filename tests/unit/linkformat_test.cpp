@@ -156,3 +156,62 @@ TEST(LinkRunPlan, ARewriteNeverJoinsLines) {
 
 }  // namespace
 }  // namespace kal::linkfmt
+
+namespace kal::linkfmt {
+namespace {
+
+// The encoding is decided for the whole file; each line is then handed to the
+// system in a form no system misreads.
+TEST(ListText, TheEncodingIsDecidedForTheWholeFile) {
+    const std::string kanaSjis = "C:\\\xC3\xBD\\\xD0\xBD.kaltxt";  // C:\ﾃｽ\ﾐｽ.kaltxt in Shift-JIS: also valid UTF-8
+    const std::string kanaUtf8 = "C:\\ﾃｽ\\ﾐｽ.kaltxt";
+    const std::string fullSjis = "C:\\\x83\x65\x83\x58\x83\x67.txt";  // C:\テスト.txt in Shift-JIS
+    const std::string fullUtf8 = "C:\\テスト.txt";
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string file;
+        ListEncoding encoding;
+        std::string line, forSystem;  // a line of the file, and what the system gets of it
+    } cases[] = {
+        {"half-width katakana in Shift-JIS", kanaSjis + "\r\n//\xBA\xD2\xDD\xC4", ListEncoding::ShiftJis, kanaSjis, kanaUtf8},
+        {"half-width katakana in UTF-8", kanaUtf8, ListEncoding::Utf8, kanaUtf8, kanaUtf8},
+        {"full-width Japanese in Shift-JIS", fullSjis + "\r\n" + kanaSjis, ListEncoding::ShiftJis, fullSjis, fullSjis},
+        {"  and its katakana line", fullSjis + "\r\n" + kanaSjis, ListEncoding::ShiftJis, kanaSjis, kanaUtf8},
+        {"full-width Japanese in UTF-8", fullUtf8 + "\r\nC:\\ý.txt", ListEncoding::Utf8, "C:\\ý.txt", "C:\\ý.txt"},
+        {"a Shift-JIS list a drop added a UTF-8 line to", fullSjis + "\r\nC:\\資料\\報告.txt", ListEncoding::ShiftJis,
+         "C:\\資料\\報告.txt", "C:\\資料\\報告.txt"},
+        // Katakana lines only, and a drop's line: valid UTF-8 throughout, decided UTF-8 (where
+        // a file of either name exists, the run opens that one).
+        {"  a list of katakana lines only", kanaSjis + "\r\nC:\\資料\\報告.txt", ListEncoding::Utf8, kanaSjis, kanaSjis},
+        {"a UTF-8 letter Shift-JIS makes no pair of", "C:\\\xD0\x96.txt", ListEncoding::Utf8, "C:\\\xD0\x96.txt",
+         "C:\\\xD0\x96.txt"},
+        {"a byte order mark", bom + "C:\\\xC3\xBD.txt", ListEncoding::Utf8, bom + "C:\\\xC3\xBD.txt", "C:\\ý.txt"},
+        {"ASCII only", "a.txt\r\nhttp://x/", ListEncoding::Utf8, "a.txt", "a.txt"},
+        {"empty", "", ListEncoding::Utf8, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecideListEncoding(c.file), c.encoding);
+        EXPECT_EQ(LineForSystem(c.line, DecideListEncoding(c.file)), c.forSystem);
+    }
+}
+
+TEST(ListText, Utf8CharactersAreValidatedStrictly) {
+    struct Case {
+        std::string text;
+        std::size_t length;
+    } cases[] = {
+        {"a", 1}, {"\xC3\xBD", 2}, {"\xE3\x81\x82", 3}, {"\xF0\x9F\x98\x80", 4},
+        {"\xC0\xAF", 0},          // overlong
+        {"\xE0\x80\xAF", 0},      // overlong
+        {"\xED\xA0\x80", 0},      // a surrogate
+        {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+        {"\xE3\x81", 0},          // cut short
+        {"\x83\x65", 0},          // a continuation byte first (Shift-JIS lead byte)
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8CharLength(c.text), c.length) << c.text;
+}
+
+}  // namespace
+}  // namespace kal::linkfmt

@@ -1,5 +1,7 @@
 // The list run on the simulated machine: what opens, in which order, with
 // which waits; the wheel event; the rewrite; what ends the run early.
+#include <filesystem>
+
 #include "Fixture.h"
 
 namespace kal {
@@ -39,6 +41,48 @@ TEST_F(LinkRunTest, OpensLaunchableLinesAndAdvancesTheSchedules) {
     EXPECT_EQ(Wheels(), std::vector<int>{0});  // sent also when nothing was summed
     EXPECT_EQ(dlg->m_bArmed, 0);              // LAUNCH mode: no SET
     EXPECT_EQ(dlg->m_bLinkButtonIdle, 1);
+}
+
+// A Shift-JIS list whose katakana bytes also form UTF-8: the system gets the
+// names as the list means them, and the file keeps its bytes.
+TEST_F(LinkRunTest, ShiftJisLinesThatAlsoReadAsUtf8OpenWhatTheyName) {
+    const std::string kanaSjis = "\xC3\xBD.kaltxt";  // ﾃｽ.kaltxt
+    const std::string kanaUtf8 = "ﾃｽ.kaltxt";
+    const std::string fullSjis = "\x83\x65\x83\x58\x83\x67.txt";  // テスト.txt
+    StartWith(kanaSjis + "\r\n" + fullSjis + "\r\n報告.txt\r\n-x.txt");
+    dlg->OnCommand(IDC_LINK);
+    EXPECT_EQ(Opened(), (std::vector<std::string>{kanaUtf8, fullSjis, "報告.txt"}));
+    EXPECT_EQ(dir.Read("link_path.txt"), kanaSjis + "\r\n" + fullSjis + "\r\n報告.txt\r\nx.txt");
+
+    // The same bytes in a UTF-8 list mean what UTF-8 says; and where only the
+    // bytes as they are name a file, that file is opened.
+    sim.launches.clear();
+    dir.Write("link_path.txt", kanaSjis + "\r\nテスト.txt");
+    dlg->OnCommand(IDC_LINK);
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"ý.kaltxt", "テスト.txt"}));
+    struct Case {
+        std::string list, existing;
+        std::vector<std::string> opened;
+    } cases[] = {
+        // Café.txt in UTF-8 reads as katakana in Shift-JIS: the list is decided Shift-JIS.
+        {"Caf\xC3\xA9.txt\r\n" + kanaSjis, "Caf\xC3\xA9.txt", {"Caf\xC3\xA9.txt", kanaUtf8}},
+        {"Caf\xC3\xA9.txt\r\n" + kanaSjis, "", {"Caf\xEF\xBE\x83\xEF\xBD\xA9.txt", kanaUtf8}},
+        // A katakana list a drop added a UTF-8 line to: decided UTF-8.
+        {kanaSjis + "\r\n報告.txt", "ﾃｽ.kaltxt", {kanaUtf8, "報告.txt"}},
+        {kanaSjis + "\r\n報告.txt", "", {"ý.kaltxt", "報告.txt"}},
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());  // the lines name files of the current folder
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        sim.launches.clear();
+        if (!c.existing.empty()) dir.Write(c.existing, "x");
+        dir.Write("link_path.txt", c.list);
+        dlg->OnCommand(IDC_LINK);
+        EXPECT_EQ(Opened(), c.opened);
+        if (!c.existing.empty()) std::filesystem::remove(Utf8Path(dir.File(c.existing)));
+    }
+    std::filesystem::current_path(before);
 }
 
 TEST_F(LinkRunTest, MaximiseBlocksFollowEveryLineEvenDisabledOnes) {

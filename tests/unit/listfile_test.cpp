@@ -25,7 +25,11 @@ TEST_F(ListFileTest, DropsAreAppendedAsLinesThenTheListOpens) {
         std::string after;
     };
     for (const Case& c : {Case{"x.txt", false, "x.txt\r\n/a.txt\r\n/b.txt"}, Case{"x.txt", true, "x.txt\r\n///a.txt\r\n///b.txt"},
-                          Case{"", false, "/a.txt\r\n/b.txt"}}) {
+                          Case{"", false, "/a.txt\r\n/b.txt"},
+                          // A list that ends with a line break gets no empty line before the drop.
+                          Case{"x.txt\r\n", false, "x.txt\r\n/a.txt\r\n/b.txt"}, Case{"x.txt\n", false, "x.txt\n/a.txt\r\n/b.txt"},
+                          Case{"x.txt\r", true, "x.txt\r///a.txt\r\n///b.txt"},
+                          Case{"x.txt\r\n\r\n", false, "x.txt\r\n\r\n/a.txt\r\n/b.txt"}}) {
         dir.Write("link_path.txt", c.before);
         view.ctrl = c.ctrl;
         sim.launches.clear();
@@ -104,6 +108,41 @@ TEST_F(ListFileTest, ReplaceAsksOnlyAfterTheListWasOpened) {
     dlg->OnCommand(ID_REPLACE_LINK_FILE);  // no second question without another open
     EXPECT_EQ(view.messages.size(), asked + 1);
     EXPECT_EQ(view.messages.back().text, "指定したファイルが開けません");
+}
+
+TEST_F(ListFileTest, ReplaceRefusesAFileThatIsNoList) {
+    std::string longest, tooLong;
+    for (int i = 0; i < 15000; ++i) longest += i ? "\r\na.txt" : "a.txt";
+    tooLong = longest + "\r\n";  // the line break makes line 15,001, as the run counts
+    struct Case {
+        std::string name, bytes, message;  // message empty: replaced
+    } cases[] = {
+        {"settings.txt", std::string("\x01\x00\x00\x00\x0c\x00", 6),
+         "link_path.txtを入れ替えられません\n指定したファイルはテキストファイルではありません"},
+        {"nul-at-end.txt", std::string("a.txt\r\n\0", 8),
+         "link_path.txtを入れ替えられません\n指定したファイルはテキストファイルではありません"},
+        {"long.txt", tooLong, "link_path.txtを入れ替えられません\nパスの書き込み上限を超えました"},
+        {"longest.txt", longest, ""},
+        {"sjis.txt", "C:\\\x83\x65\x83\x58\x83\x67.txt", ""},
+        {"empty.txt", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("link_path.txt", "old");
+        dir.Write(c.name, c.bytes);
+        view.messages.clear();
+        view.openFileAnswers = {dir.File(c.name)};
+        dlg->m_bStartupPending = 0;
+        dlg->OnCommand(ID_REPLACE_LINK_FILE);
+        if (c.message.empty()) {
+            EXPECT_TRUE(view.messages.empty());
+            EXPECT_EQ(dir.Read("link_path.txt"), c.bytes);
+        } else {
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(dir.Read("link_path.txt"), "old");
+            EXPECT_EQ(dlg->m_bStartupPending, 0);
+        }
+    }
 }
 
 TEST_F(ListFileTest, LaunchAndLinkModeCommands) {

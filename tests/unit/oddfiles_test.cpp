@@ -186,7 +186,13 @@ TEST_F(OddFilesTest, AFolderTheUserMayNotWriteStillGetsTheRewriteAndTheSet) {
             ASSERT_EQ(::chown((dir.path() + name).c_str(), kNobody, kNobody), 0);
     }
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    // The rewrite in place keeps a copy of the old list in the user's state folder.
+    TempDir state;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(state.path().c_str(), kNobody, kNobody), 0);
+    }
     const int status = AsNobody([&] {
+        ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
         dlg->RunLinkList();
         return (dir.Read("link_path.txt") == "a.txt\r\nb.txt" ? 0 : 1) | (dlg->m_bArmed == 1 ? 0 : 2) |
                (view.messages.empty() ? 0 : 4);

@@ -4,6 +4,7 @@
 // seam, and the file access of the core. Paths carry Japanese names, in
 // UTF-8 and in Shift-JIS (code page 932) as lines of an old list do.
 #include "FileBytes.h"
+#include "RewriteJournal.h"
 #include "Fixture.h"
 #include "KalvorethDlg.h"
 #include "ScriptedView.h"
@@ -26,6 +27,7 @@ constexpr int kShow = kal::SW_SHOW;
 #include <ctime>
 #include <cwctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -124,6 +126,8 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(h);
 }
+
+std::string RawRead(const std::filesystem::path& p);
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::string out;
@@ -252,6 +256,29 @@ protected:
             if (p.exeName == "kal_helper.exe") pids.insert(p.pid);
         return pids;
     }
+    // Settings of a program in LAUNCH mode with no waits, last saved long ago.
+    void WriteLaunchSettings(const std::filesystem::path& dataFolder) {
+        std::map<int, std::int32_t> settings{{0, 0},  {4, 0},  {8, 0},  {12, 0}, {16, 0}, {20, 0}, {24, 0}, {28, 1293807600},
+                                             {32, 0}, {36, 0}, {40, 12}, {44, 0}, {48, 5}, {52, 0}, {56, 0}, {60, 0},
+                                             {64, 0}, {68, 0}, {72, 0},  {76, 0}, {80, 1}, {84, 0}, {88, 0}};
+        WriteFile(dataFolder / L"settings.txt", kal::SettingsBytes(settings));
+    }
+    // The captions of the helper's windows (each shows the document it opened).
+    std::set<std::wstring> HelperCaptions(std::size_t atLeast) {
+        std::set<std::wstring> captions;
+        WaitFor([&] {
+            captions.clear();
+            const std::set<int> pids = HelperPids();
+            for (const auto& w : platform.TopLevelWindows()) {
+                if (!pids.count(w.pid) || !w.visible) continue;
+                wchar_t caption[512] = {};
+                GetWindowTextW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w.id)), caption, 512);
+                captions.insert(caption);
+            }
+            return captions.size() >= atLeast;
+        });
+        return captions;
+    }
     WindowsPlatform platform;
     TempFolder folder;
 };
@@ -336,11 +363,7 @@ TEST_F(ShellTest, ListLinesInShiftJisAndUtf8OpenTheirDocumentsAndKeepTheirBytes)
     const std::string comment = "//" + ShiftJis("予定: 来週の分");
     const std::string list = ShiftJis(Utf8(memo)) + "\r\n" + Utf8(report) + "\r\n-" + ShiftJis(Utf8(later)) + "\r\n" + comment;
     WriteFile(folder / L"link_path.txt", list);
-    // Settings of a program in LAUNCH mode with no waits, last saved long ago.
-    std::map<int, std::int32_t> settings{{0, 0},  {4, 0},  {8, 0},  {12, 0}, {16, 0}, {20, 0},     {24, 0},     {28, 1293807600},
-                                         {32, 0}, {36, 0}, {40, 12}, {44, 0}, {48, 5}, {52, 0},     {56, 0},     {60, 0},
-                                         {64, 0}, {68, 0}, {72, 0},  {76, 0}, {80, 1}, {84, 0},     {88, 0}};
-    WriteFile(folder / L"settings.txt", kal::SettingsBytes(settings));
+    WriteLaunchSettings(folder.path());
 
     kal::ScriptedView view;
     kal::CKalvorethDlg dlg(platform, view);
@@ -353,19 +376,33 @@ TEST_F(ShellTest, ListLinesInShiftJisAndUtf8OpenTheirDocumentsAndKeepTheirBytes)
               ShiftJis(Utf8(memo)) + "\r\n" + Utf8(report) + "\r\n" + ShiftJis(Utf8(later)) + "\r\n" + comment);
     for (const auto& m : view.messages) ADD_FAILURE() << "message: " << m.text;
     // Two documents opened, each in a window with its own path as caption.
-    std::set<std::wstring> captions;
-    ASSERT_TRUE(WaitFor([&] {
-        captions.clear();
-        const std::set<int> pids = HelperPids();
-        for (const auto& w : platform.TopLevelWindows()) {
-            if (!pids.count(w.pid) || !w.visible) continue;
-            wchar_t caption[512] = {};
-            GetWindowTextW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w.id)), caption, 512);
-            captions.insert(caption);
-        }
-        return captions.size() >= 2;
-    }));
-    EXPECT_EQ(captions, (std::set<std::wstring>{memo.wstring(), report.wstring()}));
+    EXPECT_EQ(HelperCaptions(2), (std::set<std::wstring>{memo.wstring(), report.wstring()}));
+}
+
+// A list of the design's program, in Shift-JIS, whose half-width katakana
+// bytes also form valid UTF-8 (C3 BD, D0 BD): read as Shift-JIS, as the
+// whole file says, the document opens.
+TEST_F(ShellTest, AShiftJisLineWhoseBytesAlsoFormUtf8OpensItsDocument) {
+    // An ASCII folder, so that the whole line is katakana and ASCII.
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / (L"kal-kana-" + std::to_wstring(GetCurrentProcessId()));
+    std::filesystem::create_directories(base / L"ﾃｽ");
+    const std::filesystem::path doc = base / L"ﾃｽ" / L"ﾐｽ.kaltestdoc";
+    WriteFile(doc, "x");
+    const std::string line = ShiftJis(Utf8(doc));
+    ASSERT_EQ(line.find("\\\xC3\xBD\\\xD0\xBD."), line.size() - 17) << line;  // valid UTF-8 as well: "ý", "н"
+    WriteFile(folder / L"link_path.txt", line + "\r\n//" + ShiftJis("ｺﾒﾝﾄ"));
+    WriteLaunchSettings(folder.path());
+    kal::ScriptedView view;
+    kal::CKalvorethDlg dlg(platform, view);
+    dlg.m_strDataDir = Utf8(folder.path());
+    dlg.OnInitDialog();
+    dlg.RunLinkList();
+    for (const auto& m : view.messages) ADD_FAILURE() << "message: " << m.text;
+    EXPECT_EQ(HelperCaptions(1), std::set<std::wstring>{doc.wstring()});
+    EXPECT_EQ(RawRead(folder / L"link_path.txt"), line + "\r\n//" + ShiftJis("ｺﾒﾝﾄ"));  // its bytes kept
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
 }
 
 // ---------------------------------------------------------------- instance lock
@@ -517,19 +554,125 @@ TEST(WindowsFileBytes, AppendingAddsAtTheEnd) {
     EXPECT_EQ(ReadFile(folder / L"一覧.txt"), "a.txt\r\nb.txt");
 }
 
+std::wstring OwnPid() {
+    wchar_t pid[16];
+    swprintf(pid, 16, L"%08lx", static_cast<unsigned long>(GetCurrentProcessId()));
+    return pid;
+}
+
+// The bytes of a file as they are, read without the program's file access.
+std::string RawRead(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(WindowsFileBytes, TemporariesOfKilledReplacesAreRemovedByTheNextOne) {
     TempFolder folder;
     WriteFile(folder / L"一覧.txt", "old");
-    const std::wstring mine = L".一覧.txt.saving-" + [] {
-        wchar_t pid[16];
-        swprintf(pid, 16, L"%lx", static_cast<unsigned long>(GetCurrentProcessId()));
-        return std::wstring(pid);
-    }() + L"-left";
-    WriteFile(folder / L".一覧.txt.saving-fffffff0-dead", "half");  // no such process
-    WriteFile(folder / mine, "ours");                                // a process that lives
+    // Only the exact names a replace makes, of a process that is gone, are removed.
+    const std::wstring mine = L".一覧.txt.saving-" + OwnPid() + L"-0000000001";  // a process that lives
+    const std::vector<std::wstring> removed = {L".一覧.txt.saving-fffffff0-000000dead",
+                                               L".一覧.txt.saving-fffffff0-000000dead.old"};
+    std::vector<std::wstring> kept = {mine,
+                                      L".一覧.txt.saving-backup-1",
+                                      L".一覧.txt.saving-bac-1",
+                                      L".一覧.txt.saving-fffffff0-dead",
+                                      L".一覧.txt.saving-FFFFFFF1-000000DEAD",
+                                      L".一覧.txt.saving-fffffff0-000000dead.bak",
+                                      L".一覧.txt.saving-fffffff0-000000deadbeef",
+                                      L".一覧.txt.saving-0fffffff0-000000dead",
+                                      L".別.txt.saving-fffffff0-000000dead"};
+    for (const auto& name : removed) WriteFile(folder / name, "half");
+    for (const auto& name : kept) WriteFile(folder / name, "not a leftover");
     ASSERT_TRUE(kal::ReplaceFileBytes(Utf8(folder / L"一覧.txt"), "new"));
-    EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{mine, L"一覧.txt"}));
+    kept.push_back(L"一覧.txt");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(folder.Names(), kept);
     EXPECT_EQ(ReadFile(folder / L"一覧.txt"), "new");
+}
+
+TEST(WindowsFileBytes, AReplaceCutShortWithTheListMovedAsideIsPutBack) {
+    // What a replace leaves when the old list was moved aside and the new one
+    // could not take its place: no list under its name, the old one beside it.
+    TempFolder folder;
+    WriteFile(folder / L".一覧.txt.saving-fffffff0-000000dead.old", "old list");
+    WriteFile(folder / L".一覧.txt.saving-fffffff0-000000dead", "new list");
+    EXPECT_EQ(ReadFile(folder / L"一覧.txt"), "old list");
+    EXPECT_EQ(folder.Names().size(), 2u);
+    ASSERT_TRUE(kal::ReplaceFileBytes(Utf8(folder / L"一覧.txt"), "newer"));
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"一覧.txt"});
+    EXPECT_EQ(ReadFile(folder / L"一覧.txt"), "newer");
+}
+
+TEST(WindowsFileBytes, AListWithSeveralNamesKeepsThemAll) {
+    TempFolder folder;
+    WriteFile(folder / L"一覧.txt", std::string(5000, 'o'));
+    std::filesystem::create_directory(folder / L"他");
+    ASSERT_TRUE(CreateHardLinkW((folder / L"他\\同じ.txt").c_str(), (folder / L"一覧.txt").c_str(), nullptr));
+    for (const std::string& bytes : {std::string("shorter"), std::string(20000, 'l'), std::string()}) {
+        SCOPED_TRACE(bytes.size());
+        ASSERT_TRUE(kal::ReplaceFileBytes(Utf8(folder / L"一覧.txt"), bytes));
+        EXPECT_EQ(RawRead(folder / L"一覧.txt"), bytes);
+        EXPECT_EQ(RawRead(folder / L"他\\同じ.txt"), bytes);
+    }
+    ASSERT_TRUE(kal::ReplaceFileBytes(Utf8(folder / L"他\\同じ.txt"), "both"));
+    EXPECT_EQ(RawRead(folder / L"一覧.txt"), "both");
+    EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"一覧.txt", L"他"}));
+}
+
+TEST(WindowsFileBytes, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
+    TempFolder folder, appData;
+    wchar_t saved[MAX_PATH] = {};
+    const DWORD had = GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", appData.path().c_str());
+    const std::filesystem::path list = folder / L"一覧.txt";
+    WriteFile(list, "x");
+    ASSERT_TRUE(CreateHardLinkW((folder / L"双子.txt").c_str(), list.c_str(), nullptr));  // rewritten in place
+    const std::string old = "a.txt\r\nb.txt\r\nc.txt", fresh = "new.txt\r\n";
+    const std::string mixed = fresh + old.substr(fresh.size());  // new lines followed by stale old ones
+    std::filesystem::create_directories(appData / L"Kalvoreth");
+    const std::filesystem::path journalPath = [&] {
+        HANDLE h = CreateFileW(list.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        GetFileInformationByHandle(h, &info);
+        CloseHandle(h);
+        char key[40];
+        snprintf(key, sizeof key, "%08lx-%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                 static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+        return appData / L"Kalvoreth" / Wide(kal::journal::FileName(key));
+    }();
+    const std::string key = Narrow(journalPath.stem().wstring()).substr(8);
+    auto cutShort = [&] {
+        WriteFile(list, mixed);
+        WriteFile(journalPath, kal::journal::Encode({Utf8(list), key, old, fresh}));
+    };
+    std::string s;
+    cutShort();
+    EXPECT_TRUE(kal::ReadFileBytes(Utf8(folder / L"双子.txt"), s));
+    EXPECT_EQ(s, old);
+    EXPECT_EQ(RawRead(list), old);
+    EXPECT_FALSE(std::filesystem::exists(journalPath));
+    cutShort();
+    EXPECT_TRUE(kal::ReplaceFileBytes(Utf8(list), "d.txt"));
+    EXPECT_EQ(RawRead(list), "d.txt");
+    EXPECT_FALSE(std::filesystem::exists(journalPath));
+    // A journal held open by a rewrite at work is left to it.
+    cutShort();
+    {
+        HANDLE held = CreateFileW(journalPath.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(kal::ReadFileBytes(Utf8(list), s));
+        EXPECT_EQ(s, mixed);
+        EXPECT_FALSE(kal::ReplaceFileBytes(Utf8(list), "e.txt"));
+        CloseHandle(held);
+    }
+    EXPECT_TRUE(kal::ReadFileBytes(Utf8(list), s));
+    EXPECT_EQ(s, old);
+    // A normal rewrite of the hard-linked list leaves no journal behind.
+    EXPECT_TRUE(kal::ReplaceFileBytes(Utf8(list), "f.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(appData / L"Kalvoreth"));
+    SetEnvironmentVariableW(L"LOCALAPPDATA", had ? saved : nullptr);
 }
 
 TEST(WindowsFileBytes, HeadReadsAndPatchesAtOffsets) {

@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,13 +20,62 @@
 namespace kal::gui {
 
 namespace {
-// The local files among dropped URLs, as file-system bytes.
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The local path a "file:" URI names, as the bytes of the name in the file
+// system: the percent escapes decoded to bytes here, never through text, so
+// that a name that is no UTF-8 (one in Shift-JIS) keeps its own bytes. Empty
+// when the URI names no local file (another host, another scheme, a NUL).
+std::string LocalPathOf(QByteArray uri) {
+    uri = uri.trimmed();
+    if (!uri.toLower().startsWith("file:")) return {};
+    QByteArray rest = uri.mid(5);
+    if (rest.startsWith("//")) {
+        rest = rest.mid(2);
+        const qsizetype slash = rest.indexOf('/');
+        if (slash < 0) return {};
+        const QByteArray host = rest.left(slash).toLower();
+        if (!host.isEmpty() && host != "localhost") return {};  // a file of another machine
+        rest = rest.mid(slash);
+    }
+    if (!rest.startsWith('/')) return {};
+    const qsizetype end = rest.indexOf('#') >= 0 ? rest.indexOf('#') : rest.indexOf('?');
+    if (end >= 0) rest.truncate(end);
+    std::string path;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        char c = rest[i];
+        if (c == '%' && i + 2 < rest.size() && HexDigit(rest[i + 1]) >= 0 && HexDigit(rest[i + 2]) >= 0) {
+            c = static_cast<char>(HexDigit(rest[i + 1]) * 16 + HexDigit(rest[i + 2]));
+            i += 2;
+        }
+        if (c == '\0') return {};
+        path += c;
+    }
+    return path;
+}
+
+// The local files among dropped URIs, as file-system bytes. The raw
+// text/uri-list is read where there is one (Qt's own URLs go through text,
+// which turns bytes that are no UTF-8 into U+FFFD); else the URLs' encoded form.
 std::vector<std::string> LocalPaths(const QMimeData* mime) {
     std::vector<std::string> paths;
-    if (!mime || !mime->hasUrls()) return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    if (!mime) return paths;
+    QList<QByteArray> uris;
+    if (mime->hasFormat(QStringLiteral("text/uri-list"))) {
+        for (const QByteArray& line : mime->data(QStringLiteral("text/uri-list")).split('\n'))
+            if (!line.trimmed().isEmpty() && !line.startsWith('#')) uris.push_back(line);
+    } else if (mime->hasUrls()) {
+        for (const QUrl& url : mime->urls()) uris.push_back(url.toEncoded());
+    }
+    for (const QByteArray& uri : uris) {
+        std::string path = LocalPathOf(uri);
+        if (!path.empty()) paths.push_back(std::move(path));
+    }
     return paths;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // File access on POSIX systems.
 #include "FileBytes.h"
+#include "RewriteJournal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -268,17 +270,151 @@ void SyncFolder(const std::string& folder) {
     if (dir.valid()) ::fsync(dir.get());  // some file systems cannot; the rename stands anyway
 }
 
-// Rewrites the open file in place: used only where no file can be made beside
-// it. `old` is what it held (put back when the write fails).
-bool RewriteInPlace(Fd& fd, const std::string& old, bool haveOld, const std::string& bytes) {
-    if (!Reserve(fd.get(), 0, bytes.size())) return FailWith(errno);
-    if (WriteAt(fd.get(), bytes.data(), bytes.size(), 0) &&
-        ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd.get()) == 0 && fd.Close())
+// ---- rewrites in place, with their journal ----
+
+// A folder of the user's own that only the user may change: a real folder
+// (not a link), owned by the user, writable by nobody else.
+bool IsOwnFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Makes the folders of `path` that are missing (mode 0700).
+void MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos) break;
+    }
+}
+
+// Where the journals of rewrites in place are kept: the user's state folder
+// ($XDG_STATE_HOME, else ~/.local/state), else the runtime folder, each only
+// when it is the user's own. Empty when there is none; `make` creates it.
+std::string JournalFolder(bool make) {
+    const auto env = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && value[0] == '/' ? std::string(value) : std::string();
+    };
+    std::string state = env("XDG_STATE_HOME");
+    if (state.empty() && !env("HOME").empty()) state = env("HOME") + "/.local/state";
+    for (const std::string& base : {state, env("XDG_RUNTIME_DIR")}) {
+        if (base.empty()) continue;
+        const std::string folder = base + "/kalvoreth";
+        if (make && !IsOwnFolder(folder)) MakeFolders(folder);
+        if (IsOwnFolder(folder)) return folder;
+    }
+    return {};
+}
+
+std::string JournalKey(const struct stat& st) {
+    return std::to_string(static_cast<std::uint64_t>(st.st_dev)) + "-" + std::to_string(static_cast<std::uint64_t>(st.st_ino));
+}
+
+// Writes all of `bytes` as the file's contents, in place: the space first, so
+// that a full disk stops it before anything changed, then the bytes, then the
+// length, then the flush.
+bool WriteContents(int fd, const std::string& bytes) {
+    return Reserve(fd, 0, bytes.size()) && WriteAt(fd, bytes.data(), bytes.size(), 0) &&
+           ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+
+enum class Recovery { None, Done, Busy, Failed };
+
+// Puts back the old contents of the file `fd` is open on (for reading and
+// writing) when a journal of an unfinished rewrite of it is there, and removes
+// the journal. Busy: a rewrite of it is at work right now.
+Recovery RecoverFrom(const std::string& folder, int fd, const struct stat& st) {
+    const std::string name = journal::FileName(JournalKey(st));
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!dir.valid()) return Recovery::None;
+    Fd j(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags));
+    if (!j.valid()) return errno == ENOENT ? Recovery::None : Recovery::Failed;
+    if (::flock(j.get(), LOCK_EX | LOCK_NB) != 0) return Recovery::Busy;
+    struct stat held {}, named {};
+    if (::fstat(j.get(), &held) != 0 || !S_ISREG(held.st_mode)) return Recovery::Failed;
+    // Still under that name (not removed by the rewrite that just ended)?
+    if (::fstatat(dir.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != held.st_ino)
+        return Recovery::None;
+    std::string bytes;
+    journal::Entry entry;
+    if (ReadAll(j.get(), bytes, static_cast<std::size_t>(held.st_size)) && journal::Decode(bytes, entry) &&
+        entry.key == JournalKey(st)) {
+        std::string now;
+        if (::lseek(fd, 0, SEEK_SET) != 0 || !ReadAll(fd, now, entry.old.size())) return Recovery::Failed;
+        // A file the rewrite left part done gets the old contents back; one it
+        // finished stays so, and one changed since (or another file of that
+        // number) is left alone.
+        if (now != entry.old && now != entry.fresh && journal::InRewrite(entry, now) && !WriteContents(fd, entry.old))
+            return Recovery::Failed;
+    }
+    // A journal that does not read back is none of ours to act on: only a
+    // complete one ever gets its name.
+    ::unlinkat(dir.get(), name.c_str(), 0);
+    ::fsync(dir.get());
+    return Recovery::Done;
+}
+
+// The recovery for a file known by its path (on a read of it).
+void RecoverPath(const std::string& path, const struct stat& st) {
+    const std::string folder = JournalFolder(false);
+    if (folder.empty()) return;
+    struct stat j {};
+    if (::fstatat(AT_FDCWD, (folder + "/" + journal::FileName(JournalKey(st))).c_str(), &j, AT_SYMLINK_NOFOLLOW) != 0)
+        return;  // the usual case: nothing was cut short
+    struct stat again {};
+    Fd fd(::open(path.c_str(), O_RDWR | kOpenFlags));
+    if (fd.valid() && ::fstat(fd.get(), &again) == 0 && again.st_ino == st.st_ino && again.st_dev == st.st_dev)
+        RecoverFrom(folder, fd.get(), again);
+}
+
+// Rewrites the open file in place: where no file can be made beside it, or it
+// has other names that a new file would leave behind. The old contents are
+// first kept in a journal; a failed write puts them back at once, a killed
+// one is put back by the next read or rewrite.
+bool RewriteInPlace(Fd& fd, const std::string& target, const std::string& bytes) {
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return FailWith(errno);
+    const std::string folder = JournalFolder(true);
+    if (folder.empty()) return Fail(FileFault::Failed);  // no safe place for the old contents
+    const Recovery earlier = RecoverFrom(folder, fd.get(), st);
+    if (earlier == Recovery::Busy || earlier == Recovery::Failed) return Fail(FileFault::Failed);
+    journal::Entry entry{target, JournalKey(st), {}, bytes};
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0 || !ReadAll(fd.get(), entry.old, static_cast<std::size_t>(st.st_size)))
+        return false;
+    if (entry.old == bytes) {
+        if (!fd.Close()) return FailWith(errno);
         return Succeed();
-    const int error = errno;
-    if (fd.valid() && haveOld && WriteAt(fd.get(), old.data(), old.size(), 0))
-        ::ftruncate(fd.get(), static_cast<off_t>(old.size()));
-    return FailWith(error);
+    }
+
+    // The journal: written whole under a name of its own, flushed, then given
+    // its name (a link, which fails when a journal of that name is there), and
+    // locked for as long as the rewrite lasts.
+    const std::string name = journal::FileName(entry.key);
+    RemoveLeftovers(folder, name);
+    std::string tempPath;
+    Fd j = MakeTemp(folder, name, 0600, tempPath);
+    if (!j.valid()) return FailWith(errno);
+    const std::string record = journal::Encode(entry);
+    const std::string journalPath = folder + "/" + name;
+    const bool kept = WriteAt(j.get(), record.data(), record.size(), 0) && ::fsync(j.get()) == 0 &&
+                      ::link(tempPath.c_str(), journalPath.c_str()) == 0;
+    const int keptError = errno;
+    ::unlink(tempPath.c_str());
+    if (!kept) return keptError == EEXIST ? Fail(FileFault::Failed) : FailWith(keptError);
+    SyncFolder(folder);
+
+    bool ok = WriteContents(fd.get(), bytes);
+    int error = errno;
+    if (!ok && !WriteContents(fd.get(), entry.old)) {
+        // The old contents could not be put back now: the journal stays for the next time.
+        return FailWith(error);
+    }
+    ok = ok && fd.Close();
+    if (!ok) error = errno;
+    ::unlink(journalPath.c_str());
+    SyncFolder(folder);
+    return ok ? Succeed() : FailWith(error);
 }
 
 }  // namespace
@@ -288,7 +424,9 @@ FileFault LastFileFault() { return t_fault; }
 bool ReadFileBytes(const std::string& path, std::string& out) {
     struct stat st {};
     Fd fd = OpenRegular(path, O_RDONLY, st);
-    if (!fd.valid() || !ReadAll(fd.get(), out, static_cast<std::size_t>(st.st_size))) return false;
+    if (!fd.valid()) return false;
+    RecoverPath(path, st);  // a rewrite in place that was cut short is undone first
+    if (!ReadAll(fd.get(), out, static_cast<std::size_t>(st.st_size))) return false;
     return Succeed();
 }
 
@@ -325,12 +463,15 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
         if (!S_ISREG(st.st_mode)) return Fail(FileFault::NotRegular);
         if (MarkedReadOnly(st)) return Fail(FileFault::Denied);
     }
-    // For a rewrite in place: the old contents, to put back if it fails.
-    auto inPlace = [&]() {
-        std::string old;
-        const bool haveOld = ::lseek(current.get(), 0, SEEK_SET) == 0 && ReadAll(current.get(), old, bytes.size());
-        return RewriteInPlace(current, old, haveOld, bytes);
-    };
+    if (exists) {
+        // What a rewrite in place cut short is undone before anything else.
+        const std::string journals = JournalFolder(false);
+        if (!journals.empty() && RecoverFrom(journals, current.get(), st) == Recovery::Busy) return Fail(FileFault::Failed);
+    }
+    auto inPlace = [&]() { return RewriteInPlace(current, target, bytes); };
+    // A file with more names than this one is rewritten where it is, so that
+    // every name keeps showing the same list.
+    if (exists && st.st_nlink > 1) return inPlace();
 
     const std::string folder = FolderOf(target);
     const std::string name = NameOf(target);

@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
+#include <cstdio>
 #include <cwchar>
 
+#include "RewriteJournal.h"
 #include "WideText.h"
 
 namespace kal {
@@ -62,6 +63,14 @@ public:
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+            h_ = other.h_;
+            other.h_ = INVALID_HANDLE_VALUE;
+        }
+        return *this;
+    }
     HANDLE get() const { return h_; }
     bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
     // Closes now; false when the close reported an error.
@@ -173,8 +182,9 @@ std::wstring NameOf(const std::wstring& path) {
 // names (the link stays a link). Empty (with the fault set) when the name is
 // taken by something else than a regular file; `exists` tells whether there
 // is a file yet.
-std::wstring ReplaceTarget(const std::wstring& path, bool& exists, DWORD& attributes) {
+std::wstring ReplaceTarget(const std::wstring& path, bool& exists, DWORD& attributes, DWORD& links) {
     exists = false;
+    links = 0;
     attributes = FILE_ATTRIBUTE_NORMAL;
     const DWORD found = GetFileAttributesW(path.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) {
@@ -191,6 +201,7 @@ std::wstring ReplaceTarget(const std::wstring& path, bool& exists, DWORD& attrib
         return {};
     }
     exists = true;
+    links = info.nNumberOfLinks;
     attributes = info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
@@ -209,48 +220,100 @@ std::wstring ReplaceTarget(const std::wstring& path, bool& exists, DWORD& attrib
     return final;
 }
 
-// Temporary files of a replace: "." + name + ".saving-" + the process id in
-// hexadecimal + "-" + a unique part.
+// Temporary files of a replace: "." + name + ".saving-" + the process id as 8
+// hexadecimal digits + "-" + a unique part of 10 (lower case). The old file
+// that a replace moves aside while it puts the new one in place has ".old"
+// after that. Nothing else is taken for one of these.
+constexpr std::size_t kPidDigits = 8, kUniqueDigits = 10;
 std::wstring TempPrefix(const std::wstring& name) { return L"." + name + L".saving-"; }
+constexpr const wchar_t* kBackupMark = L".old";
 
-// Removes what replaces of `target` left behind when their process was
-// killed: a temporary whose process is gone. (One still open cannot be
-// deleted anyway.)
-void RemoveLeftovers(const std::wstring& target) {
+bool IsLowerHex(const std::wstring& s, std::size_t from, std::size_t count) {
+    if (s.size() < from + count) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+        if (!((s[i] >= L'0' && s[i] <= L'9') || (s[i] >= L'a' && s[i] <= L'f'))) return false;
+    return true;
+}
+
+enum class Leftover { None, Temporary, Backup };
+
+// What `name` is of a replace of the file named `target`; `pid` its process.
+Leftover LeftoverKind(const std::wstring& name, const std::wstring& prefix, DWORD& pid) {
+    const std::size_t size = prefix.size() + kPidDigits + 1 + kUniqueDigits;
+    if (name.compare(0, prefix.size(), prefix) != 0 || !IsLowerHex(name, prefix.size(), kPidDigits) ||
+        name.size() < size || name[prefix.size() + kPidDigits] != L'-' ||
+        !IsLowerHex(name, prefix.size() + kPidDigits + 1, kUniqueDigits))
+        return Leftover::None;
+    pid = static_cast<DWORD>(std::wcstoul(name.substr(prefix.size(), kPidDigits).c_str(), nullptr, 16));
+    if (name.size() == size) return Leftover::Temporary;
+    if (name.compare(size, std::wstring::npos, kBackupMark) == 0) return Leftover::Backup;
+    return Leftover::None;
+}
+
+// A process that may still be at work (this one, one alive, or one we may not look at).
+bool MayBeAlive(DWORD pid) {
+    if (pid == GetCurrentProcessId()) return true;
+    if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+        const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        CloseHandle(process);
+        return alive;
+    }
+    return GetLastError() != ERROR_INVALID_PARAMETER;
+}
+
+// Visits what replaces of `target` whose process is gone left beside it.
+template <class Visit>
+void ForEachLeftover(const std::wstring& target, Visit visit) {
     const std::wstring folder = FolderOf(target), prefix = TempPrefix(NameOf(target));
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         const std::wstring name = found.cFileName;
-        if (name.size() <= prefix.size() || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        const std::wstring rest = name.substr(prefix.size());
-        const std::size_t dash = rest.find(L'-');
-        if (dash == 0 || dash == std::wstring::npos) continue;
-        const DWORD pid = static_cast<DWORD>(std::wcstoul(rest.substr(0, dash).c_str(), nullptr, 16));
-        if (pid == GetCurrentProcessId()) continue;
-        if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
-            const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-            CloseHandle(process);
-            if (alive) continue;
-        } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
-            continue;  // a process we may not look at: perhaps alive
-        }
-        DeleteFileW((folder + name).c_str());
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        DWORD pid = 0;
+        const Leftover kind = LeftoverKind(name, prefix, pid);
+        if (kind != Leftover::None && !MayBeAlive(pid)) visit(kind, folder + name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 
-// A new file beside `target` that no one else has, opened for writing only by us.
-Handle CreateTemporaryBeside(const std::wstring& target, DWORD attributes, std::wstring& tmp) {
+// A replace cut short between moving the old file aside and putting the new
+// one in place leaves no file under the name: the old one is put back.
+void RecoverReplaced(const std::wstring& target) {
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES || GetLastError() != ERROR_FILE_NOT_FOUND) return;
+    bool restored = false;
+    ForEachLeftover(target, [&](Leftover kind, const std::wstring& path) {
+        if (kind == Leftover::Backup && !restored) restored = MoveFileExW(path.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    });
+}
+
+// Removes what replaces of `target` left behind when their process was
+// killed. (One still open cannot be deleted anyway.) Only while the file is
+// in its place: without it, what is left may be the only copy of the list.
+void RemoveLeftovers(const std::wstring& target) {
+    RecoverReplaced(target);
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // then they may be all there is
+    ForEachLeftover(target, [&](Leftover, const std::wstring& path) { DeleteFileW(path.c_str()); });
+}
+
+std::wstring Hex(unsigned long long value, int digits) {
+    wchar_t text[24];
+    swprintf(text, 24, L"%0*llx", digits, value);
+    return text;
+}
+
+// A new file beside `target` that no one else has, opened for writing only by
+// us (and for being renamed). `tmp` is its name; `backup` the name for the
+// old file during the replace.
+Handle CreateTemporaryBeside(const std::wstring& target, DWORD attributes, std::wstring& tmp, std::wstring& backup) {
     static std::atomic<unsigned> counter{0};
-    wchar_t pid[16];
-    swprintf(pid, 16, L"%lx", static_cast<unsigned long>(GetCurrentProcessId()));
+    const std::wstring pid = Hex(GetCurrentProcessId(), static_cast<int>(kPidDigits));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        wchar_t unique[32];
-        swprintf(unique, 32, L"%llx%x", static_cast<unsigned long long>(GetTickCount64() & 0xFFFFFF),
-                 counter.fetch_add(1) & 0xFFFF);
+        const std::wstring unique = Hex(((GetTickCount64() & 0xFFFFFF) << 16) | (counter.fetch_add(1) & 0xFFFF),
+                                        static_cast<int>(kUniqueDigits));
         tmp = FolderOf(target) + TempPrefix(NameOf(target)) + pid + L"-" + unique;
+        backup = tmp + kBackupMark;
         Handle h(CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
         if (h.valid()) return h;
         const DWORD error = GetLastError();
@@ -263,30 +326,175 @@ Handle CreateTemporaryBeside(const std::wstring& target, DWORD attributes, std::
     return Handle();
 }
 
-// Puts `tmp` in the place of `target`. ReplaceFileW keeps what the old file
-// had besides its bytes (security, creation time, streams); where it cannot,
-// a write-through rename over it.
-bool PutInPlace(const std::wstring& tmp, const std::wstring& target, bool exists) {
-    if (exists && ReplaceFileW(target.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-        return true;
-    return MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+bool Missing(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-// Rewrites the file in place: only where no file can be made beside it. The
-// old contents are put back when the write fails.
-bool RewriteInPlace(const std::wstring& target, const std::string& bytes) {
-    Handle h = OpenRegular(target, GENERIC_READ | GENERIC_WRITE);
-    if (!h.valid()) return false;
-    std::string old;
-    const bool haveOld = ReadAll(h.get(), old);
-    // (A smaller allocation would cut the file: only ever grow it.)
-    if (!Reserve(h.get(), static_cast<std::int64_t>(std::max(bytes.size(), old.size())))) return Fail(FileFault::NoSpace);
-    if (SeekTo(h.get(), 0) && WriteAll(h.get(), bytes.data(), bytes.size()) && SetEndOfFile(h.get()) &&
-        FlushFileBuffers(h.get()) && h.Close())
-        return Succeed();
+// Puts `tmp` in the place of `target`. ReplaceFileW keeps what the old file
+// had besides its bytes (security, creation time, streams); where it cannot,
+// a write-through rename over it. With a backup name ReplaceFileW leaves both
+// files under their names when it fails early, and the old one under the
+// backup name when it fails late (error 1177): then that one is put back if
+// the new one cannot take the place. `tmpKept` tells that `tmp` must stay:
+// it is the only copy there is of the list.
+bool PutInPlace(const std::wstring& tmp, const std::wstring& backup, const std::wstring& target, bool exists,
+                bool& tmpKept) {
+    tmpKept = false;
+    if (exists &&
+        ReplaceFileW(target.c_str(), tmp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        DeleteFileW(backup.c_str());
+        return true;
+    }
     const DWORD error = GetLastError();
-    if (h.valid() && haveOld && SeekTo(h.get(), 0) && WriteAll(h.get(), old.data(), old.size())) SetEndOfFile(h.get());
-    return FailWith(error);
+    if (MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(backup.c_str());
+        return true;
+    }
+    const DWORD moveError = GetLastError();
+    if (exists && Missing(target)) {
+        // The old file was moved aside and the new one cannot follow: the old
+        // one goes back; failing that, both stay, and the next access puts the
+        // old one back (RecoverReplaced).
+        if (!MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) && Missing(target)) {
+            tmpKept = true;
+            // With no old file aside, the new one is the copy to put back.
+            if (Missing(backup)) MoveFileExW(tmp.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH);
+        }
+    }
+    SetLastError(error != ERROR_SUCCESS ? error : moveError);
+    return false;
+}
+
+// ---- rewrites in place, with their journal ----
+
+// Where the journals of rewrites in place are kept: %LOCALAPPDATA%\Kalvoreth
+// (made when `make`). Empty when there is none.
+std::wstring JournalFolder(bool make) {
+    wchar_t base[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    const std::wstring folder = std::wstring(base, n) + L"\\Kalvoreth\\";
+    if (make) CreateDirectoryW(folder.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return {};
+    return folder;
+}
+
+std::string JournalKey(const BY_HANDLE_FILE_INFORMATION& info) {
+    char key[40];
+    snprintf(key, sizeof key, "%08lx-%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+             static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+    return key;
+}
+
+std::wstring JournalPath(const std::wstring& folder, const BY_HANDLE_FILE_INFORMATION& info) {
+    return folder + win::WidenUtf8(journal::FileName(JournalKey(info)));
+}
+
+// Writes all of `bytes` as the file's contents, in place: the space first
+// (only ever grown: a smaller allocation would cut the file), then the bytes,
+// then the length, then the flush.
+bool WriteContents(HANDLE h, const std::string& bytes, std::int64_t oldSize) {
+    if (!Reserve(h, std::max(static_cast<std::int64_t>(bytes.size()), oldSize))) {
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+    return SeekTo(h, 0) && WriteAll(h, bytes.data(), bytes.size()) && SetEndOfFile(h) && FlushFileBuffers(h);
+}
+
+enum class Recovery { None, Done, Busy, Failed };
+
+// Puts back the old contents of the file `h` is open on (for reading and
+// writing) when a journal of an unfinished rewrite of it is there, and
+// removes the journal. Busy: a rewrite of it is at work (it holds the journal
+// open without sharing).
+Recovery RecoverFrom(const std::wstring& folder, HANDLE h, const BY_HANDLE_FILE_INFORMATION& info) {
+    const std::wstring path = JournalPath(folder, info);
+    std::string bytes;
+    {
+        Handle j(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!j.valid()) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Recovery::None;
+            return error == ERROR_SHARING_VIOLATION ? Recovery::Busy : Recovery::Failed;
+        }
+        if (!ReadAll(j.get(), bytes)) return Recovery::Failed;
+    }
+    journal::Entry entry;
+    if (journal::Decode(bytes, entry) && entry.key == JournalKey(info)) {
+        std::string now;
+        if (!SeekTo(h, 0) || !ReadAll(h, now)) return Recovery::Failed;
+        // A file the rewrite left part done gets the old contents back; one it
+        // finished stays so, and one changed since (or another file of that
+        // number) is left alone.
+        if (now != entry.old && now != entry.fresh && journal::InRewrite(entry, now) &&
+            !WriteContents(h, entry.old, SizeOf(info)))
+            return Recovery::Failed;
+    }
+    // A journal that does not read back is none of ours to act on: only a
+    // complete one ever gets its name.
+    DeleteFileW(path.c_str());
+    return Recovery::Done;
+}
+
+// The recovery for a file known by its path (on a read of it).
+void RecoverPath(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& info) {
+    const std::wstring folder = JournalFolder(false);
+    if (folder.empty() || GetFileAttributesW(JournalPath(folder, info).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    BY_HANDLE_FILE_INFORMATION again{};
+    Handle h = OpenRegular(path, GENERIC_READ | GENERIC_WRITE, again);
+    if (h.valid() && JournalKey(again) == JournalKey(info)) RecoverFrom(folder, h.get(), again);
+}
+
+// Rewrites the file in place: where no file can be made beside it, or it has
+// other names that a new file would leave behind. The old contents are first
+// kept in a journal; a failed write puts them back at once, a killed one is
+// put back by the next read or rewrite.
+bool RewriteInPlace(const std::wstring& target, const std::string& bytes) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    Handle h = OpenRegular(target, GENERIC_READ | GENERIC_WRITE, info);
+    if (!h.valid()) return false;
+    const std::wstring folder = JournalFolder(true);
+    if (folder.empty()) return Fail(FileFault::Failed);  // no safe place for the old contents
+    const Recovery earlier = RecoverFrom(folder, h.get(), info);
+    if (earlier == Recovery::Busy || earlier == Recovery::Failed) return Fail(FileFault::Failed);
+    journal::Entry entry{win::NarrowUtf8(target), JournalKey(info), {}, bytes};
+    if (!SeekTo(h.get(), 0) || !ReadAll(h.get(), entry.old)) return false;
+    if (entry.old == bytes) return h.Close() ? Succeed() : FailWithLast();
+
+    // The journal: written whole under a name of its own, flushed, then given
+    // its name (failing when a journal of that name is there), and held open
+    // without sharing for as long as the rewrite lasts.
+    const std::wstring journalPath = JournalPath(folder, info);
+    RemoveLeftovers(journalPath);
+    std::wstring tmp, unused;
+    Handle j = CreateTemporaryBeside(journalPath, FILE_ATTRIBUTE_NORMAL, tmp, unused);
+    if (!j.valid()) return false;
+    j.Close();
+    j = Handle(CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::string record = journal::Encode(entry);
+    const bool kept = j.valid() && WriteAll(j.get(), record.data(), record.size()) && FlushFileBuffers(j.get()) &&
+                      MoveFileExW(tmp.c_str(), journalPath.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!kept) {
+        const DWORD error = GetLastError();
+        j.Close();
+        DeleteFileW(tmp.c_str());
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Fail(FileFault::Failed) : FailWith(error);
+    }
+
+    bool ok = WriteContents(h.get(), bytes, SizeOf(info));
+    DWORD error = GetLastError();
+    if (!ok && !WriteContents(h.get(), entry.old, static_cast<std::int64_t>(bytes.size())))
+        return FailWith(error);  // the old contents could not be put back now: the journal stays for the next time
+    ok = h.Close() && ok;
+    if (ok) error = ERROR_SUCCESS;
+    else if (error == ERROR_SUCCESS) error = GetLastError();
+    DeleteFileW(journalPath.c_str());  // gone when the handle closes: it shares deleting
+    j.Close();
+    return ok ? Succeed() : FailWith(error);
 }
 
 }  // namespace
@@ -294,8 +502,16 @@ bool RewriteInPlace(const std::wstring& target, const std::string& bytes) {
 FileFault LastFileFault() { return t_fault; }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
-    Handle h = OpenRegular(win::WidenUtf8(path), GENERIC_READ);
-    if (!h.valid() || !ReadAll(h.get(), out)) return false;
+    const std::wstring wide = win::WidenUtf8(path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    Handle h = OpenRegular(wide, GENERIC_READ, info);
+    if (!h.valid() && LastFileFault() == FileFault::Missing && !wide.empty()) {
+        RecoverReplaced(wide);  // a replace cut short may have moved it aside
+        h = OpenRegular(wide, GENERIC_READ, info);
+    }
+    if (!h.valid()) return false;
+    RecoverPath(wide, info);  // a rewrite in place that was cut short is undone first
+    if (!ReadAll(h.get(), out)) return false;
     return Succeed();
 }
 
@@ -317,12 +533,24 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     const std::wstring wide = win::WidenUtf8(path);
     if (wide.empty()) return Fail(FileFault::Missing);
     bool exists = false;
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-    const std::wstring target = ReplaceTarget(wide, exists, attributes);
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL, links = 0;
+    RecoverReplaced(wide);
+    const std::wstring target = ReplaceTarget(wide, exists, attributes, links);
     if (target.empty()) return false;
     RemoveLeftovers(target);
-    std::wstring tmp;
-    Handle h = CreateTemporaryBeside(target, attributes, tmp);
+    if (exists) {
+        // What a rewrite in place cut short is undone before anything else.
+        const std::wstring journals = JournalFolder(false);
+        BY_HANDLE_FILE_INFORMATION info{};
+        Handle current = OpenRegular(target, GENERIC_READ | GENERIC_WRITE, info);
+        if (!journals.empty() && current.valid() && RecoverFrom(journals, current.get(), info) == Recovery::Busy)
+            return Fail(FileFault::Failed);
+    }
+    // A file with more names than this one is rewritten where it is, so that
+    // every name keeps showing the same list.
+    if (exists && links > 1) return RewriteInPlace(target, bytes);
+    std::wstring tmp, backup;
+    Handle h = CreateTemporaryBeside(target, attributes, tmp, backup);
     if (!h.valid()) {
         // No file can be made in the folder, but the file itself may be writable.
         if (exists && LastFileFault() == FileFault::Denied) return RewriteInPlace(target, bytes);
@@ -331,12 +559,13 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     bool ok = WriteAll(h.get(), bytes.data(), bytes.size()) && FlushFileBuffers(h.get());
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     ok = h.Close() && ok;
-    if (ok && !PutInPlace(tmp, target, exists)) {
+    bool tmpKept = false;
+    if (ok && !PutInPlace(tmp, backup, target, exists, tmpKept)) {
         ok = false;
         error = GetLastError();
     }
     if (!ok) {
-        DeleteFileW(tmp.c_str());
+        if (!tmpKept) DeleteFileW(tmp.c_str());  // never the only copy of the list
         return FailWith(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
     }
     return Succeed();

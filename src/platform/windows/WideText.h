@@ -37,7 +37,10 @@ inline std::wstring WidenUtf8(const std::string& text) {
 }
 
 // Text of a list line as UTF-16: UTF-8 when it is valid UTF-8, otherwise
-// Shift-JIS (code page 932), the list's original encoding.
+// Shift-JIS (code page 932), the list's original encoding. The core decides
+// the encoding for the whole list and hands over a Shift-JIS line whose bytes
+// would also read as UTF-8 already made UTF-8 (linkfmt::LineForSystem), so
+// that this line-by-line reading never takes such a line for UTF-8.
 inline std::wstring WidenListText(const std::string& text) {
     std::wstring out;
     if (Widen(text, CP_UTF8, out)) return out;
