@@ -21,6 +21,7 @@ test_packages=(
     g++-mingw-w64-x86-64-posix googletest wine64 wine fonts-wine
     clang-14 libclang-rt-14-dev
     weston xwayland haskell-gtk-sni-tray-utils
+    faketime
 )
 analyse_packages=(clang-tidy-14 cppcheck)
 

@@ -206,8 +206,10 @@ public:
         bool Covers(Time t) const { return from <= t && t <= to; }
     };
     static constexpr Time kNoTick = INT64_MIN;
-    TickSpan TakeTickSpan(Time now);
-    TickSpan PendingSpan(Time now) const;  // what a tick now would catch up, its own second left out
+    bool CatchUpHolds(Time now) const;     // the last tick is recent enough to catch up from
+    TickSpan SpanAt(Time now) const;       // the span of a tick now
+    TickSpan TakeTickSpan(Time now);       // the same, for the tick that runs now
+    TickSpan PendingSpan(Time now) const;  // the seconds after the last tick's, up to now
     Time TimedListFrom(Time now) const;    // the time the timed list is ordered from on a reload
     Time DeadlineFrom(Time t);             // the deadline of the edits as the tick sees it at t
     bool SwitchRunDue(const TickSpan& span);

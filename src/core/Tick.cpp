@@ -20,31 +20,31 @@ namespace {
 constexpr Time kCatchUpLimit = 30 * 60;
 }  // namespace
 
+bool CKalvorethDlg::CatchUpHolds(Time now) const {
+    return m_timeLastTick != kNoTick && !m_bResumeRun && now - m_timeLastTick <= kCatchUpLimit &&
+           m_timeLastTick - now <= kCatchUpLimit;
+}
+
+CKalvorethDlg::TickSpan CKalvorethDlg::SpanAt(Time now) const {
+    if (!CatchUpHolds(now)) return {now, now};
+    // The clock went back: the seconds up to the last tick's were seen already.
+    if (now < m_timeLastTick) return {now + 1, now};
+    // Every tick of a second sees that second, as the design's tick does.
+    return {std::min(m_timeLastTick + 1, now), now};
+}
+
 CKalvorethDlg::TickSpan CKalvorethDlg::PendingSpan(Time now) const {
-    const bool afresh = m_timeLastTick == kNoTick || m_bResumeRun || now - m_timeLastTick > kCatchUpLimit ||
-                        m_timeLastTick - now > kCatchUpLimit;
-    if (afresh || now <= m_timeLastTick) return {now + 1, now};
+    if (!CatchUpHolds(now) || now <= m_timeLastTick) return {now + 1, now};
     return {m_timeLastTick + 1, now};
 }
 
 CKalvorethDlg::TickSpan CKalvorethDlg::TakeTickSpan(Time now) {
-    const TickSpan pending = PendingSpan(now);
-    if (pending.from <= now) {
-        m_timeLastTick = now;
-        return pending;
-    }
-    // Nothing pending: the tick's own second, as every tick of it sees it, unless
-    // the clock went back within the limit, into seconds that were seen already.
-    if (m_timeLastTick != kNoTick && now < m_timeLastTick && !m_bResumeRun && m_timeLastTick - now <= kCatchUpLimit)
-        return {now + 1, now};
-    m_timeLastTick = now;
-    return {now, now};
+    const TickSpan span = SpanAt(now);
+    if (span.from <= span.to) m_timeLastTick = now;
+    return span;
 }
 
-Time CKalvorethDlg::TimedListFrom(Time now) const {
-    const bool wentBack = m_timeLastTick != kNoTick && m_timeLastTick > now && m_timeLastTick - now <= kCatchUpLimit;
-    return wentBack ? m_timeLastTick : now;
-}
+Time CKalvorethDlg::TimedListFrom(Time now) const { return CatchUpHolds(now) && m_timeLastTick > now ? m_timeLastTick : now; }
 
 Time CKalvorethDlg::DeadlineFrom(Time t) {
     const LocalTime lt = Local(t);

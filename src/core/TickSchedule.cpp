@@ -56,24 +56,23 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
     if (m_nLastMinute != lt.minute && !m_bStartupRunning && !m_bTimedLaunchBusy) return atOnce;
     // What fell due since the last tick (it blocked, or the wall clock was set
     // meanwhile) is the next tick's to catch up: at once.
-    const TickSpan pending = PendingSpan(now);
-    if (SwitchRunDue({std::min(pending.from, now), now})) return atOnce;
+    const TickSpan span = SpanAt(now);
+    if (SwitchRunDue(span)) return atOnce;
     // A launch that asked to be launched again: the tick re-runs the start-up sequence
     // for as long as the result stays; at the tick's own pace, never in a tight loop.
     if (m_nLastLaunchResult == 2) next.withinMs = 100;
 
     if (m_bArmed) {
-        const TickSpan missed{std::max(pending.from, m_timeArmed), now};
-        const Time missedDeadline = DeadlineFrom(missed.from);
-        if ((missed.Covers(missedDeadline - 180) && !m_bExtendPromptShown) ||
-            (missed.Covers(missedDeadline - 15) && !m_bQuitPromptShown) ||
-            (missed.Covers(missedDeadline) && missedDeadline != m_timeDeadlineDone))
+        // Due as the tick would see it: in its own second, or since the last tick.
+        const TickSpan armed{std::max(span.from, m_timeArmed), now};
+        const Time due = DeadlineFrom(armed.from);
+        const bool quitDue = armed.Covers(due - 15);
+        if ((armed.Covers(due - 180) && !quitDue && !m_bExtendPromptShown) || (quitDue && !m_bQuitPromptShown) ||
+            (armed.Covers(due) && due != m_timeDeadlineDone))
             return atOnce;
         const Time deadline = DeadlineFrom(now);
         const Time extendAt = deadline - 180;
         const Time quitAt = deadline - 15;
-        if ((now == extendAt && !m_bExtendPromptShown) || (now == quitAt && !m_bQuitPromptShown)) return atOnce;
-        if (now == deadline && m_timeDeadlineDone != deadline) return atOnce;
         if (!m_bExtendPromptShown) consider(extendAt);
         if (!m_bQuitPromptShown) consider(quitAt);
         consider(deadline);
@@ -83,10 +82,12 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
         int ahead = TimedSeconds(m_nTimedIndex) - lt.SecondOfDay();
         if (ahead < 0) ahead += 86400;
         const bool steppingMayRun = !m_bStartupPending && !m_bStartupRunning && !m_bTimedLaunchBusy && m_bSequenceReady;
-        if (steppingMayRun && TimedDue(m_nTimedIndex, pending)) return atOnce;
+        // Fell due since the last tick: the next tick's, at once (held or not, as a
+        // tick at the plain pace would meet it).
+        if (steppingMayRun && TimedDue(m_nTimedIndex, PendingSpan(now))) return atOnce;
         if (ahead != 0) {
             consider(now + ahead);
-        } else if (now != m_timeLastTimedLaunch && steppingMayRun) {
+        } else if (now != m_timeLastTimedLaunch && steppingMayRun && span.Covers(now)) {
             // Due this second. Right after an ordinary start the entry waits out the
             // ten-second hold, which ends on the boot clock, not on a wall-clock second.
             const std::int64_t holdEndsMs =
