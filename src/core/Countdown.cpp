@@ -108,7 +108,7 @@ void CKalvorethDlg::OnSet(bool bConfirmNow) {
         return;
     }
     // Nothing of the deadline from before this moment is caught up.
-    if (!m_bArmed) m_timeArmed = m_platform.Now();
+    if (!m_bArmed) m_timeDeadlineLast = m_platform.Now() - 1;
     m_bArmed = 1;
     m_bExtendPromptEnabled = 1;
     if (powerOffNow) {

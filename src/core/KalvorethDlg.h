@@ -206,16 +206,19 @@ public:
         bool Covers(Time t) const { return from <= t && t <= to; }
     };
     static constexpr Time kNoTick = INT64_MIN;
-    bool CatchUpHolds(Time now) const;     // the last tick is recent enough to catch up from
-    TickSpan SpanAt(Time now) const;       // the span of a tick now
-    TickSpan TakeTickSpan(Time now);       // the same, for the tick that runs now
-    TickSpan PendingSpan(Time now) const;  // the seconds after the last tick's, up to now
+    // Spans are taken from a mark: the latest second answered for. The tick has its
+    // own, and the deadline one of its own, which arming opens again from its moment
+    // (the seconds since are new to the deadline, even where the clock went back).
+    bool CatchUpHolds(Time last, Time now) const;  // the mark is recent enough to catch up from
+    TickSpan SpanAt(Time last, Time now) const;    // the span of a tick now
+    TickSpan TakeSpan(Time& last, Time now);       // the same, moving the mark on
+    TickSpan PendingSpan(Time now) const;          // the seconds after the last tick's, up to now
     Time TimedListFrom(Time now) const;    // the time the timed list is ordered from on a reload
     Time DeadlineFrom(Time t);             // the deadline of the edits as the tick sees it at t
     bool SwitchRunDue(const TickSpan& span);
     bool TimedDue(int index, const TickSpan& span);
     Time m_timeLastTick = kNoTick;         // the latest clock a tick has answered for
-    Time m_timeArmed = 0;                  // when the power-off was last armed from disarmed
+    Time m_timeDeadlineLast = kNoTick;     // the same for the deadline and its prompts
     Time m_timeDeadlineDone = kNoTick;     // the deadline the tick last powered off for
     // The timer's handler: the tick, then the moment the next one is needed.
     void OnTickTimer();

@@ -26,7 +26,7 @@ void CKalvorethDlg::PowerOff() {
     m_view.StartTimer(100);
     // The PC slept: nothing that fell due meanwhile is caught up (the resume
     // notification starts the timed list's own catch-up).
-    if (resumed) m_timeLastTick = kNoTick;
+    if (resumed) m_timeLastTick = m_timeDeadlineLast = kNoTick;
     if (!resumed) {
         // Refused: nothing happened, so nothing else may happen in its place. The
         // one-time choice still waits for its power-off, the program stays, and the

@@ -20,31 +20,32 @@ namespace {
 constexpr Time kCatchUpLimit = 30 * 60;
 }  // namespace
 
-bool CKalvorethDlg::CatchUpHolds(Time now) const {
-    return m_timeLastTick != kNoTick && !m_bResumeRun && now - m_timeLastTick <= kCatchUpLimit &&
-           m_timeLastTick - now <= kCatchUpLimit;
+bool CKalvorethDlg::CatchUpHolds(Time last, Time now) const {
+    return last != kNoTick && !m_bResumeRun && now - last <= kCatchUpLimit && last - now <= kCatchUpLimit;
 }
 
-CKalvorethDlg::TickSpan CKalvorethDlg::SpanAt(Time now) const {
-    if (!CatchUpHolds(now)) return {now, now};
+CKalvorethDlg::TickSpan CKalvorethDlg::SpanAt(Time last, Time now) const {
+    if (!CatchUpHolds(last, now)) return {now, now};
     // The clock went back: the seconds up to the last tick's were seen already.
-    if (now < m_timeLastTick) return {now + 1, now};
+    if (now < last) return {now + 1, now};
     // Every tick of a second sees that second, as the design's tick does.
-    return {std::min(m_timeLastTick + 1, now), now};
+    return {std::min(last + 1, now), now};
 }
 
-CKalvorethDlg::TickSpan CKalvorethDlg::PendingSpan(Time now) const {
-    if (!CatchUpHolds(now) || now <= m_timeLastTick) return {now + 1, now};
-    return {m_timeLastTick + 1, now};
-}
-
-CKalvorethDlg::TickSpan CKalvorethDlg::TakeTickSpan(Time now) {
-    const TickSpan span = SpanAt(now);
-    if (span.from <= span.to) m_timeLastTick = now;
+CKalvorethDlg::TickSpan CKalvorethDlg::TakeSpan(Time& last, Time now) {
+    const TickSpan span = SpanAt(last, now);
+    if (span.from <= span.to) last = now;
     return span;
 }
 
-Time CKalvorethDlg::TimedListFrom(Time now) const { return CatchUpHolds(now) && m_timeLastTick > now ? m_timeLastTick : now; }
+CKalvorethDlg::TickSpan CKalvorethDlg::PendingSpan(Time now) const {
+    if (!CatchUpHolds(m_timeLastTick, now) || now <= m_timeLastTick) return {now + 1, now};
+    return {m_timeLastTick + 1, now};
+}
+
+Time CKalvorethDlg::TimedListFrom(Time now) const {
+    return CatchUpHolds(m_timeLastTick, now) && m_timeLastTick > now ? m_timeLastTick : now;
+}
 
 Time CKalvorethDlg::DeadlineFrom(Time t) {
     const LocalTime lt = Local(t);
@@ -64,7 +65,9 @@ bool CKalvorethDlg::SwitchRunDue(const TickSpan& span) {
 void CKalvorethDlg::OnTimer() {
     // The seconds this tick answers for. Ticks stopped by the gate answer for
     // theirs too: while an edit holds no valid time nothing may happen, not even late.
-    const TickSpan span = TakeTickSpan(m_platform.Now());
+    const Time clock = m_platform.Now();
+    const TickSpan span = TakeSpan(m_timeLastTick, clock);
+    const TickSpan deadlineSpan = TakeSpan(m_timeDeadlineLast, clock);
 
     // 1. Gate: while an edit holds no valid time nothing happens at all.
     if (!CheckTimeEdits()) return;
@@ -88,9 +91,9 @@ void CKalvorethDlg::OnTimer() {
         if (!m_bLinkMode) OnSpecifyTime();
     }
 
-    // 6. Deadline, with what of it fell due since the arming.
+    // 6. Deadline, with what of it fell due since the last tick (and the arming).
     if (m_bArmed) {
-        const TickSpan armed{std::max(span.from, m_timeArmed), now};
+        const TickSpan& armed = deadlineSpan;
         const Time deadline = DeadlineFrom(armed.from);
         const Time extendAt = deadline - 180;
         const Time quitAt = deadline - 15;

@@ -11,8 +11,6 @@
 // and the view wakes at once where the system tells it that the clock was set.
 #include "KalvorethDlg.h"
 
-#include <algorithm>
-
 namespace kal {
 
 void CKalvorethDlg::OnTickTimer() {
@@ -56,7 +54,7 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
     if (m_nLastMinute != lt.minute && !m_bStartupRunning && !m_bTimedLaunchBusy) return atOnce;
     // What fell due since the last tick (it blocked, or the wall clock was set
     // meanwhile) is the next tick's to catch up: at once.
-    const TickSpan span = SpanAt(now);
+    const TickSpan span = SpanAt(m_timeLastTick, now);
     if (SwitchRunDue(span)) return atOnce;
     // A launch that asked to be launched again: the tick re-runs the start-up sequence
     // for as long as the result stays; at the tick's own pace, never in a tight loop.
@@ -64,7 +62,7 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
 
     if (m_bArmed) {
         // Due as the tick would see it: in its own second, or since the last tick.
-        const TickSpan armed{std::max(span.from, m_timeArmed), now};
+        const TickSpan armed = SpanAt(m_timeDeadlineLast, now);
         const Time due = DeadlineFrom(armed.from);
         const bool quitDue = armed.Covers(due - 15);
         if ((armed.Covers(due - 180) && !quitDue && !m_bExtendPromptShown) || (quitDue && !m_bQuitPromptShown) ||

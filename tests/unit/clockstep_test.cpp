@@ -60,27 +60,35 @@ protected:
 
     Time At(int hour, int minute, int second) { return sim.FromLocal({2026, 12, 15, hour, minute, second}); }
 
-    // Runs for `bootSeconds` of the boot clock; at wall-clock moment `atMs` the
-    // clock is stepped by `stepMs`, or the PC sleeps for `stepMs`.
+    struct Step {
+        Kind kind;
+        std::int64_t atMs;    // the wall clock's moment
+        std::int64_t stepMs;  // how far the clock is set, or how long the PC sleeps
+    };
     void Run(std::int64_t bootSeconds, Kind kind, std::int64_t atMs, std::int64_t stepMs) {
+        Run(bootSeconds, std::vector<Step>{{kind, atMs, stepMs}});
+    }
+    // Runs for `bootSeconds` of the boot clock, with the steps in order.
+    void Run(std::int64_t bootSeconds, std::vector<Step> steps) {
         const std::uint64_t endUp = sim.uptimeMs + static_cast<std::uint64_t>(bootSeconds) * 1000;
-        bool stepped = false;
         for (int guard = 0; guard < 100000; ++guard) {
-            // Until the step the two clocks go together.
-            const std::uint64_t stepUp = stepped ? ULLONG_MAX : sim.uptimeMs + static_cast<std::uint64_t>(atMs - sim.nowMs);
+            // Until the next step the two clocks go together.
+            const std::uint64_t stepUp =
+                steps.empty() ? ULLONG_MAX : sim.uptimeMs + static_cast<std::uint64_t>(std::max<std::int64_t>(0, steps.front().atMs - sim.nowMs));
             const std::uint64_t next = std::min({dueUp, stepUp, endUp});
             sim.Advance(static_cast<std::int64_t>(next - sim.uptimeMs));
             if (next == stepUp) {
-                stepped = true;
-                if (kind == Kind::Step) {
-                    sim.StepWallClock(stepMs);
+                const Step step = steps.front();
+                steps.erase(steps.begin());
+                if (step.kind == Kind::Step) {
+                    sim.StepWallClock(step.stepMs);
                     if (wake == Wake::Woken) {
                         view.TickAtOnce();
                         Due();
                     }
                 } else {
                     dlg->OnPowerBroadcast(PBT_SUSPEND);
-                    sim.Advance(stepMs);  // the boot clock counts the sleep
+                    sim.Advance(step.stepMs);  // the boot clock counts the sleep
                     dlg->OnPowerBroadcast(PBT_RESUME_SUSPEND);
                     Due();
                 }
@@ -90,13 +98,13 @@ protected:
                 OneTick();
             }
         }
-        FAIL() << "the run did not end";
+        FAIL() << "the run did not end: the ticks came at once, again and again";
     }
 
     Wake wake = Wake::Plain;
     std::vector<Time> shutdowns, extends, quits;
 
-private:
+protected:
     void OneTick() {
         const std::uint64_t start = sim.uptimeMs;
         if (!view.timerRunning) {
@@ -227,6 +235,46 @@ TEST_F(ClockStepTest, TimedEntriesAcrossAStep) {
             }
             EXPECT_EQ(launched, c.launched);
         }
+    }
+}
+
+// A step back over what ran late, and an arming inside seconds the clock
+// passes again: nothing twice, nothing lost, and no tick after tick at once.
+TEST_F(ClockStepTest, AStepBackAfterWhatRanLate) {
+    for (Wake w : {Wake::Plain, Wake::Late, Wake::Woken}) {
+        SCOPED_TRACE(WakeName(w));
+        wake = w;
+        sim.launches.clear();
+        dlg = std::make_unique<CKalvorethDlg>(sim, view);
+        dlg->m_strDataDir = dir.path();
+        StartArmed(9, 59, 23, 0, "a 10:00:30");
+        Run(3 * 60, {{Kind::Step, At(10, 0, 29) * 1000 + 500, 2000}, {Kind::Step, At(10, 0, 40) * 1000, -45000}});
+        ASSERT_EQ(sim.launches.size(), 1u);
+        EXPECT_LE(sim.launches[0].atMs / 1000, At(10, 0, 32));
+    }
+}
+
+TEST_F(ClockStepTest, ArmedAfterAStepBackTheDeadlineStillComes) {
+    for (Wake w : {Wake::Plain, Wake::Late, Wake::Woken}) {
+        SCOPED_TRACE(WakeName(w));
+        wake = w;
+        shutdowns.clear();
+        quits.clear();
+        dlg = std::make_unique<CKalvorethDlg>(sim, view);
+        dlg->m_strDataDir = dir.path();
+        StartArmed(21, 59, 23, 30);  // a deadline far off, to be moved after the step
+        Run(15, {{Kind::Step, At(21, 59, 10) * 1000, -45000}});
+        // Now 21:58:30 on the clock, in seconds it has shown already; SET again for 21:59.
+        dlg->OnSpecifyTime();
+        view.texts[IDC_HOUR_EDIT] = "21";
+        view.texts[IDC_MINUTE_EDIT] = "59";
+        dlg->OnSet(false);
+        view.TickAtOnce();
+        Due();
+        Run(60, std::vector<Step>{});
+        EXPECT_EQ(quits.size(), 1u);
+        ASSERT_EQ(shutdowns.size(), 1u);
+        EXPECT_EQ(shutdowns[0], At(21, 59, 0));
     }
 }
 
