@@ -28,7 +28,7 @@ CKalvorethDlg::TickSpan CKalvorethDlg::SpanAt(Time last, Time now) const {
     if (!CatchUpHolds(last, now)) return {now, now};
     // The clock went back: the seconds up to the last tick's were seen already.
     if (now < last) return {now + 1, now};
-    // Every tick of a second sees that second, as the design's tick does.
+    // Every tick of a second sees that second (a second may be met by several ticks).
     return {std::min(last + 1, now), now};
 }
 

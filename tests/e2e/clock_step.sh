@@ -99,8 +99,6 @@ done
 # The tray icon: a small window titled like the program, inside the tray.
 await 200 icon_shown ||
     fail "no tray icon: $(cat "$work/log")"
-grep -qs 'settime flags: 03' /proc/"$pid"/fdinfo/* ||
-    fail "no timer that the setting of the clock cancels (timerfd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET)"
 eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}
   /^  Width/{print "ww=" $NF} /^  Height/{print "wh=" $NF}')"
 
@@ -129,4 +127,6 @@ await 300 opened || fail "the timed line of $(date -d "@$entry" +%T) was not ope
 step "opened at $(faked)"
 running || fail "the program ended: $(cat "$work/log")"
 poweroffs_are 1 || fail "$(poweroffs) PowerOff requests for one deadline"
+grep -qs 'settime flags: 03' /proc/"$pid"/fdinfo/* ||
+    fail "no timer that the setting of the clock cancels (timerfd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET)"
 echo "PASS: one PowerOff request across a +2 s step; the timed line opened across a +20 s step"
