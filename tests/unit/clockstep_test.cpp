@@ -278,5 +278,33 @@ TEST_F(ClockStepTest, ArmedAfterAStepBackTheDeadlineStillComes) {
     }
 }
 
+// The run of the list at the switch time falls on a minute; a step over that
+// minute runs it late, once.
+TEST_F(ClockStepTest, TheSwitchTimeRunAcrossAStep) {
+    for (const std::int64_t stepMs : {std::int64_t{20000}, std::int64_t{180000}, std::int64_t{-90000}}) {
+        SCOPED_TRACE(stepMs);
+        dlg = std::make_unique<CKalvorethDlg>(sim, view);
+        dlg->m_strDataDir = dir.path();
+        SetClock(11, 59, 0);
+        WriteSettings({{S::kStartupRegistered, 1}, {S::kAfterSwitchTime, 1}, {S::kStartupWait, 1}, {S::kSwitchHour, 12},
+                       {S::kLinkMode, 0}});
+        dir.Write("link_path.txt", "");
+        Start();
+        view.checks[IDC_STARTUP] = true;
+        Tick();
+        dlg->m_bArmed = 1;
+        dlg->m_bStartupWait = 1;
+        const std::size_t before = sim.inputs.size();
+        // To 11:59:50 (12:01:00 for the step back, after the run), the step, then on for four minutes.
+        if (stepMs > 0) TickUntil(11, 59, 50);
+        else TickUntil(12, 1, 0);
+        sim.StepWallClock(stepMs);
+        Tick(2400);
+        EXPECT_EQ(dlg->m_bSwitchRunPending, 0);
+        EXPECT_EQ(sim.inputs.size() - before, 1u);  // one run: its final wheel event
+        EXPECT_EQ(dlg->m_bArmed, 0);                // LAUNCH mode: the window comes back
+    }
+}
+
 }  // namespace
 }  // namespace kal
