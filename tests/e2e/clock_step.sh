@@ -99,14 +99,23 @@ done
 # The tray icon: a small window titled like the program, inside the tray.
 await 200 icon_shown ||
     fail "no tray icon: $(cat "$work/log")"
-eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}
-  /^  Width/{print "ww=" $NF} /^  Height/{print "wh=" $NF}')"
+geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}
+  /^  Width/{print "ww=" $NF} /^  Height/{print "wh=" $NF}'; }
+settled() {  # the window stays where it is for a moment (it places itself after it shows)
+    local before
+    before=$(geometry)
+    sleep 0.2
+    [[ $(geometry) == "$before" ]]
+}
+await 50 settled || fail "the window does not keep still"
+eval "$(geometry)"
 
 # While the window is shown the clock ticks every second: this step is seen at once.
 set_offset $((deadline - 10 - $(date +%s)))
 step "LINK at $(faked)"
-xdotool mousemove $((wx + ww * 110 / 140)) $((wy + wh * 52 / 150)) click 1 mousemove 5 5
-await 50 window_hidden || fail "not armed: the window did not go to the tray"
+link() { xdotool mousemove $((wx + ww * 110 / 140)) $((wy + wh * 52 / 150)) click 1 mousemove 5 5; }
+link
+await 20 window_hidden || { link; await 30 window_hidden; } || fail "not armed: the window did not go to the tray"
 (($(date +%s) + offset < deadline - 5)) || fail "too slow to tell: armed at $(faked)"
 
 until_faked $((deadline * 1000 - 3500))
