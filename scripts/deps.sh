@@ -29,7 +29,7 @@ test_packages=(
     g++-mingw-w64-x86-64-posix googletest wine64 wine fonts-wine
     clang-14 libclang-rt-14-dev
     weston xwayland haskell-gtk-sni-tray-utils
-    dpkg-dev lintian desktop-file-utils appstream zip unzip icoutils
+    dpkg-dev lintian desktop-file-utils appstream zip unzip icoutils faketime
 )
 analyse_packages=(clang-tidy-14 cppcheck)
 package_packages=(dpkg-dev)

@@ -102,16 +102,22 @@ void CKalvorethDlg::OnSet(bool bConfirmNow) {
     }
     UpdateData(true);
     const LocalTime now = Local(m_timeNow);
-    if (bConfirmNow && now.hour == m_nEditHour && now.minute == m_nEditMinute) {
-        if (m_view.MessageBox(text::kConfirmPowerOffNow, MB_YESNO | MB_SETFOREGROUND) == IDYES) {
-            PowerOff();
-        } else {
-            OnSpecifyTime();
-            return;
-        }
+    const bool powerOffNow = bConfirmNow && now.hour == m_nEditHour && now.minute == m_nEditMinute;
+    if (powerOffNow && m_view.MessageBox(text::kConfirmPowerOffNow, MB_YESNO | MB_SETFOREGROUND) != IDYES) {
+        OnSpecifyTime();
+        return;
     }
+    // Nothing of the deadline from before this moment is caught up.
+    if (!m_bArmed) m_timeDeadlineLast = m_platform.Now() - 1;
     m_bArmed = 1;
     m_bExtendPromptEnabled = 1;
+    if (powerOffNow) {
+        m_timeDeadlineDone = DeadlineFrom(m_platform.Now());  // this minute's: the tick is not to ask again
+        PowerOff();
+        // A hibernation that was refused, or one after which the window comes back
+        // or the program ends, has disarmed already, as at the deadline: it stays so.
+        if (!m_bArmed || m_bClosingByCommand) return;
+    }
     SendToTray();
 }
 

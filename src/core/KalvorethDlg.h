@@ -202,6 +202,31 @@ public:
 
     // ---- tick helpers ----
     void WaitMilliseconds(int ms);
+    // The wall-clock seconds a tick answers for: from the second after the last
+    // tick's clock up to its own. After a late tick or a forward step of the clock
+    // what fell due in between is due now, once; after a backward step the seconds
+    // seen already are not seen again. A resume, the first tick and a gap too long
+    // to be a late tick start afresh: only the tick's own second counts.
+    struct TickSpan {
+        Time from = 0;
+        Time to = 0;
+        bool Covers(Time t) const { return from <= t && t <= to; }
+    };
+    static constexpr Time kNoTick = INT64_MIN;
+    // Spans are taken from a mark: the latest second answered for. The tick has its
+    // own, and the deadline one of its own, which arming opens again from its moment
+    // (the seconds since are new to the deadline, even where the clock went back).
+    bool CatchUpHolds(Time last, Time now) const;  // the mark is recent enough to catch up from
+    TickSpan SpanAt(Time last, Time now) const;    // the span of a tick now
+    TickSpan TakeSpan(Time& last, Time now);       // the same, moving the mark on
+    TickSpan PendingSpan(Time now) const;          // the seconds after the last tick's, up to now
+    Time TimedListFrom(Time now) const;    // the time the timed list is ordered from on a reload
+    Time DeadlineFrom(Time t);             // the deadline of the edits as the tick sees it at t
+    bool SwitchRunDue(const TickSpan& span);
+    bool TimedDue(int index, const TickSpan& span);
+    Time m_timeLastTick = kNoTick;         // the latest clock a tick has answered for
+    Time m_timeDeadlineLast = kNoTick;     // the same for the deadline and its prompts
+    Time m_timeDeadlineDone = kNoTick;     // the deadline the tick last powered off for
     // The timer's handler: the tick, then the moment the next one is needed.
     void OnTickTimer();
     struct TickMoment {
@@ -237,7 +262,7 @@ public:
     void SetTimedLaunchState(int state);
 
     // ---- timed stepping and the start-up sequence ----
-    bool RunTimedStepping(Time now);  // true when a launch failed
+    bool RunTimedStepping(Time now, Time from);  // the entries due in [from, now]; true when a launch failed
     void WheelAfterLaunch(int launched, Time now);
     void ExecuteTimedEntry(int index, const std::string& text);
     void RunStartupSequence();
@@ -301,9 +326,6 @@ public:
     std::vector<MenuItem> m_trayMenuSent;
     int m_nTrayAddAttempts = 0;
     Time m_timeTrayAddTried = 0;
-    // The second of the last tick that found the power-off armed before and after it:
-    // that tick has checked the deadline for this second.
-    Time m_timeDeadlineChecked = 0;
     Time m_timeClockShown = 0;  // about the second the last tick showed on the clock label
 
 private:

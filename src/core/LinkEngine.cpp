@@ -17,7 +17,7 @@ void CKalvorethDlg::LoadTimedList() {
     TimedLoad load;
     load.waits = {m_nWaitStartupSec, m_nWaitStartupSleep, m_nWaitResumeSec, m_nWaitResumeSleep, m_nWaitNormalSec};
     load.closeTarget = m_szCloseTarget;
-    LoadTimed(data, Local(m_timeNow).SecondOfDay(),
+    LoadTimed(data, Local(TimedListFrom(m_timeNow)).SecondOfDay(),
               WheelWaits::FromSettings(m_nWaitStartupSetting, m_nWaitResumeSetting, m_nWaitNormalSetting), load);
     if (load.overLimit) {
         // The previous list stays as it was.

@@ -24,6 +24,9 @@ void CKalvorethDlg::PowerOff() {
     // Back from the hibernation, or the request failed at once. The tick runs again
     // in either case; the resume notification restarts it once more, harmlessly.
     m_view.StartTimer(100);
+    // The PC slept: nothing that fell due meanwhile is caught up (the resume
+    // notification starts the timed list's own catch-up).
+    if (resumed) m_timeLastTick = m_timeDeadlineLast = kNoTick;
     if (!resumed) {
         // Refused: nothing happened, so nothing else may happen in its place. The
         // one-time choice still waits for its power-off, the program stays, and the

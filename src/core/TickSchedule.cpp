@@ -5,17 +5,18 @@
 // through an event (a click, an edit, a launch result, a resume), and the view
 // asks for a tick at once after each. So after each tick the program names the
 // next second it needs and the view sleeps until then, instead of ticking ten
-// times a second; at most a minute passes between two ticks (the reload).
+// times a second; at most a minute passes between two ticks (the reload). A tick
+// that comes late (a blocked thread, or a step of the wall clock under a timer
+// that sleeps on another clock) catches up what fell due since the last one,
+// and the view wakes at once where the system tells it that the clock was set.
 #include "KalvorethDlg.h"
 
 namespace kal {
 
 void CKalvorethDlg::OnTickTimer() {
     const Time before = m_platform.Now();
-    const bool armedBefore = m_bArmed != 0;
     OnTimer();
     m_timeClockShown = before;
-    if (armedBefore && m_bArmed) m_timeDeadlineChecked = before;
     ScheduleNextTick();
 }
 
@@ -51,20 +52,25 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
     // before the state allowed it): at once.
     if (m_bStartupPending && m_bSequenceReady) return atOnce;
     if (m_nLastMinute != lt.minute && !m_bStartupRunning && !m_bTimedLaunchBusy) return atOnce;
-    if (m_bStartupRegistered && m_bAfterSwitchTime && m_bStartupWait && m_bArmed && m_bSwitchRunPending &&
-        lt.hour == m_nSwitchHour && lt.minute == m_nSwitchMinute)
-        return atOnce;
+    // What fell due since the last tick (it blocked, or the wall clock was set
+    // meanwhile) is the next tick's to catch up: at once.
+    const TickSpan span = SpanAt(m_timeLastTick, now);
+    if (SwitchRunDue(span)) return atOnce;
     // A launch that asked to be launched again: the tick re-runs the start-up sequence
     // for as long as the result stays; at the tick's own pace, never in a tight loop.
     if (m_nLastLaunchResult == 2) next.withinMs = 100;
 
     if (m_bArmed) {
-        Time deadline = FromLocal({lt.year, lt.month, lt.day, m_nEditHour, m_nEditMinute, 0});
-        if (lt.MinuteOfDay() > m_nEditHour * 60 + m_nEditMinute) deadline += 86400;
+        // Due as the tick would see it: in its own second, or since the last tick.
+        const TickSpan armed = SpanAt(m_timeDeadlineLast, now);
+        const Time due = DeadlineFrom(armed.from);
+        const bool quitDue = armed.Covers(due - 15);
+        if ((armed.Covers(due - 180) && !quitDue && !m_bExtendPromptShown) || (quitDue && !m_bQuitPromptShown) ||
+            (armed.Covers(due) && due != m_timeDeadlineDone))
+            return atOnce;
+        const Time deadline = DeadlineFrom(now);
         const Time extendAt = deadline - 180;
         const Time quitAt = deadline - 15;
-        if ((now == extendAt && !m_bExtendPromptShown) || (now == quitAt && !m_bQuitPromptShown)) return atOnce;
-        if (now == deadline && m_timeDeadlineChecked != now) return atOnce;
         if (!m_bExtendPromptShown) consider(extendAt);
         if (!m_bQuitPromptShown) consider(quitAt);
         consider(deadline);
@@ -74,9 +80,12 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
         int ahead = TimedSeconds(m_nTimedIndex) - lt.SecondOfDay();
         if (ahead < 0) ahead += 86400;
         const bool steppingMayRun = !m_bStartupPending && !m_bStartupRunning && !m_bTimedLaunchBusy && m_bSequenceReady;
+        // Fell due since the last tick: the next tick's, at once (held or not, as a
+        // tick at the plain pace would meet it).
+        if (steppingMayRun && TimedDue(m_nTimedIndex, PendingSpan(now))) return atOnce;
         if (ahead != 0) {
             consider(now + ahead);
-        } else if (now != m_timeLastTimedLaunch && steppingMayRun) {
+        } else if (now != m_timeLastTimedLaunch && steppingMayRun && span.Covers(now)) {
             // Due this second. Right after an ordinary start the entry waits out the
             // ten-second hold, which ends on the boot clock, not on a wall-clock second.
             const std::int64_t holdEndsMs =

@@ -23,17 +23,33 @@ void CKalvorethDlg::ExecuteTimedEntry(int index, const std::string& text) {
     m_nLastLaunchResult = LaunchEntry(text, wmax ? SW_MAXIMIZE : SW_SHOW);
 }
 
-bool CKalvorethDlg::RunTimedStepping(Time now) {
+bool CKalvorethDlg::TimedDue(int index, const TickSpan& span) {
+    if (span.from > span.to) return false;
+    // Entries keep their order round the clock; one due in the span lies no further
+    // after its first second than the span is long.
+    return linkfmt::AroundDay(TimedSeconds(index) - Local(span.from).SecondOfDay()) <= span.to - span.from;
+}
+
+bool CKalvorethDlg::RunTimedStepping(Time now, Time from) {
     m_bTimedLaunchBusy = 1;
-    const int nowSec = Local(now).SecondOfDay();
+    // A second in which entries were executed is not stepped again.
+    if (from <= m_timeLastTimedLaunch && m_timeLastTimedLaunch <= now) from = m_timeLastTimedLaunch + 1;
+    const TickSpan span{from, now};
     bool failed = false;
-    const bool due = TimedSeconds(m_nTimedIndex) == nowSec && now != m_timeLastTimedLaunch;
     // Right after an ordinary start nothing runs for ten seconds.
     const bool held = static_cast<int>(m_platform.UptimeMs() / 1000) - m_nUptimeAtStart <= 10 &&
                       m_nStartupMode == STARTUP_MODE_NONE;
-    if (due && !held) {
+    if (TimedDue(m_nTimedIndex, span) && !held) {
         m_timeLastTimedLaunch = now;
-        for (int i = 0; TimedSeconds(m_nTimedIndex) == nowSec && i < m_nTimedCount && i < linkfmt::kMaxLaunches; ++i) {
+        // In list order, and at most 100 entries of any one second.
+        int second = TimedSeconds(m_nTimedIndex);
+        int inSecond = 0;
+        for (int i = 0; TimedDue(m_nTimedIndex, span) && i < m_nTimedCount; ++i) {
+            if (TimedSeconds(m_nTimedIndex) != second) {
+                second = TimedSeconds(m_nTimedIndex);
+                inSecond = 0;
+            }
+            if (inSecond++ >= linkfmt::kMaxLaunches) break;
             std::string text;
             const int idx = m_nTimedIndex;
             if (!TimedEntryText(idx, text) || linkfmt::StartsWith(text, "WAIT") || TimedCommented(idx)) {
@@ -64,7 +80,9 @@ void CKalvorethDlg::WheelAfterLaunch(int launched, Time now) {
     int idx = NextTimed(launched);
     int wheelSum = 0;
     const int wait = m_nWaitNormalSec;
-    const int s0 = Local(now).SecondOfDay();
+    // The lines that belong to the launch are counted from the entry's own time (a
+    // launch caught up late keeps them); the waits are counted from the launch.
+    const int s0 = TimedSeconds(launched);
     int target = s0 + wait;
     if (target >= 86400) target -= 86400;
 

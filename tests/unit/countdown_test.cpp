@@ -102,6 +102,45 @@ TEST_F(CountdownTest, SetOnTheCurrentMinuteAsksFirst) {
     EXPECT_EQ(view.messages.size(), 2u);
 }
 
+// SET on the current minute, はい, in hibernation mode: afterwards the program is
+// as after the deadline's hibernation. A refused one leaves it shown and
+// disarmed, not armed for the same time tomorrow.
+TEST_F(CountdownTest, SetOnTheCurrentMinuteWithHibernationEndsAsTheDeadlineDoes) {
+    const struct {
+        const char* name;
+        bool hibernates;
+        int linkMode, registered;
+        int armed;  // afterwards
+        bool shown;
+    } cases[] = {
+        {"refused, LAUNCH mode", false, 0, 1, 0, true},
+        {"refused, LINK mode, registered", false, 1, 1, 0, true},
+        {"done, LAUNCH mode", true, 0, 1, 0, true},
+        {"done, LINK mode, registered: armed for tomorrow", true, 1, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg = std::make_unique<CKalvorethDlg>(sim, view);
+        dlg->m_strDataDir = dir.path();
+        sim.hibernations = 0;
+        sim.hibernateSucceeds = c.hibernates;
+        StartAt(21, 10, {{S::kShutdownMode, 0}, {S::kLinkMode, c.linkMode}, {S::kStartupRegistered, c.registered}});
+        view.checks[IDC_STARTUP] = c.registered != 0;
+        view.radio = 1;
+        view.texts[IDC_HOUR_EDIT] = "21";
+        view.texts[IDC_MINUTE_EDIT] = "10";
+        dlg->OnCommand(IDC_SET);
+        EXPECT_EQ(MessageTexts().back(), "終了しますか？");
+        EXPECT_EQ(sim.hibernations, 1);
+        EXPECT_EQ(sim.shutdownRequests, 0);
+        EXPECT_EQ(dlg->m_bArmed, c.armed);
+        EXPECT_EQ(view.visible && !view.minimized, c.shown);
+        Tick(20);
+        EXPECT_EQ(sim.hibernations, 1);
+        EXPECT_EQ(dlg->m_bArmed, c.armed);
+    }
+}
+
 TEST_F(CountdownTest, Plus30mCrossesMidnightAndReopensBothPrompts) {
     StartAt(23, 0);
     view.texts[IDC_HOUR_EDIT] = "23";

@@ -3,13 +3,73 @@
 #include <QDateTime>
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#endif
+
 namespace kal::gui {
 
 namespace {
 qint64 WallMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+#ifdef __linux__
+// Arms `fd` for a moment of the wall clock far ahead, to be cancelled by the
+// system as soon as the clock is set.
+bool ArmForClockSets(int fd) {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    itimerspec spec{};
+    spec.it_value.tv_sec = now.tv_sec + 10LL * 365 * 24 * 3600;
+    return timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+}
+#endif
 }  // namespace
 
-TickTimer::TickTimer(std::function<void()> onTick, QObject* parent) : QObject(parent), m_onTick(std::move(onTick)) {}
+TickTimer::TickTimer(std::function<void()> onTick, QObject* parent) : QObject(parent), m_onTick(std::move(onTick)) {
+    WatchClockSets();
+}
+
+TickTimer::~TickTimer() {
+    delete m_clockWatch;
+#ifdef __linux__
+    if (m_clockFd >= 0) close(m_clockFd);
+#endif
+}
+
+void TickTimer::WatchClockSets() {
+#ifdef __linux__
+    // Without the watch a step of the clock is still caught up, by the tick that
+    // comes late: the program answers for every second since its last tick.
+    m_clockFd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_clockFd < 0) return;
+    if (!ArmForClockSets(m_clockFd)) {
+        close(m_clockFd);
+        m_clockFd = -1;
+        return;
+    }
+    m_clockWatch = new QSocketNotifier(static_cast<qintptr>(m_clockFd), QSocketNotifier::Read);
+    connect(m_clockWatch, &QSocketNotifier::activated, this, [this] { OnClockSet(); });
+#endif
+}
+
+void TickTimer::OnClockSet() {
+#ifdef __linux__
+    std::uint64_t expirations = 0;
+    const ssize_t got = read(m_clockFd, &expirations, sizeof expirations);
+    // ECANCELED: the clock was set. Anything else (the far moment came, a spurious
+    // wake) is answered the same way: armed again, and a tick to see what is due.
+    if (got < 0 && errno == EAGAIN) return;
+    if (!ArmForClockSets(m_clockFd)) {
+        m_clockWatch->setEnabled(false);
+        return;
+    }
+#endif
+    AtOnce();
+}
 
 QTimer& TickTimer::Level(int level) {
     while (static_cast<int>(m_levels.size()) <= level) {

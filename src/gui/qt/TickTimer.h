@@ -5,10 +5,13 @@
 // no ticks inside the dialog's loop: each level of ticks, one inside the other,
 // has its own timer, and only the innermost level's timer is armed. While held
 // (a blocking wait of the program) no tick runs; one that falls due meanwhile
-// runs when the hold ends.
+// runs when the hold ends. The timers sleep on the monotonic clock: when the
+// wall clock is set (where the system tells, Linux) a tick runs at once and the
+// sleep is measured again.
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -19,6 +22,9 @@ namespace kal::gui {
 class TickTimer : public QObject {
 public:
     explicit TickTimer(std::function<void()> onTick, QObject* parent = nullptr);
+    ~TickTimer() override;
+    TickTimer(const TickTimer&) = delete;
+    TickTimer& operator=(const TickTimer&) = delete;
     void Start(int ms);  // ticking on: the first tick after `ms`
     void Stop();
     bool IsActive() const { return m_running; }
@@ -31,6 +37,8 @@ public:
     bool Held() const { return m_holds > 0; }
 
 private:
+    void WatchClockSets();
+    void OnClockSet();
     QTimer& Level(int level);
     void Arm();
     void Fire(int level);
@@ -42,6 +50,8 @@ private:
     int m_depth = 0;     // ticks running, one inside the other
     int m_holds = 0;
     bool m_running = false;
+    int m_clockFd = -1;  // a timer that the system cancels when the wall clock is set
+    QSocketNotifier* m_clockWatch = nullptr;
 };
 
 }  // namespace kal::gui

@@ -23,6 +23,9 @@ public:
     int utcOffsetSeconds = 9 * 3600;   // fixed zone, no daylight saving
     void SetLocalTime(int year, int month, int day, int hour, int minute, int second);
     void Advance(std::int64_t ms) { nowMs += ms; uptimeMs += static_cast<std::uint64_t>(ms); }
+    // The wall clock set forward or back (an NTP correction, the user): the boot
+    // clock goes on as it was.
+    void StepWallClock(std::int64_t ms) { nowMs += ms; }
     // Called (with the ms slept) whenever the program sleeps or waits: tests use it
     // to let things happen "meanwhile".
     std::function<void(std::int64_t)> onSleep;
