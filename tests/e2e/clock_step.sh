@@ -90,12 +90,7 @@ LD_PRELOAD=$faketime_lib FAKETIME_TIMESTAMP_FILE=$clock FAKETIME_NO_CACHE=1 DONT
     ./kalvoreth >"$work/log" 2>&1 &
 pid=$!
 pids+=("$pid")
-win=
-for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --name '^kalvoreth$' 2>/dev/null | head -1) && [[ -n $win ]] && break
-    sleep 0.1
-done
-[[ -n $win ]] || fail "no window: $(cat "$work/log")"
+e2e_await_window
 # The tray icon: a small window titled like the program, inside the tray.
 await 200 icon_shown ||
     fail "no tray icon: $(cat "$work/log")"

@@ -52,3 +52,15 @@ e2e_install() {
     printf '[Desktop Entry]\nType=Application\nName=%s\nExec=%s/%s\n' "$1" "$app" "$1" \
         >"$work/home/Desktop/$1.desktop"
 }
+
+# e2e_await_window: waits up to 10 s for the program's window to show and sets
+# win to its id; fails with what the program printed (in $work/log) when none.
+e2e_await_window() {
+    local _
+    win=
+    for _ in $(seq 100); do
+        win=$(xdotool search --onlyvisible --name '^kalvoreth$' 2>/dev/null | head -n 1) && [[ -n $win ]] && break
+        sleep 0.1
+    done
+    [[ -n $win ]] || fail "no window: $(cat -- "$work/log" 2>/dev/null)"
+}

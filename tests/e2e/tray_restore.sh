@@ -19,12 +19,7 @@ start_trayer
 cd -- "$app"
 ./kalvoreth >"$work/log" 2>&1 &
 pids+=("$!")
-win=
-for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --name '^kalvoreth$' 2>/dev/null | head -n 1) && [[ -n $win ]] && break
-    sleep 0.1
-done
-[[ -n $win ]] || fail "no window: $(cat "$work/log")"
+e2e_await_window
 tray_icon >/dev/null || fail "no icon in the tray: $(cat "$work/log")"
 wait_wm_state "$win" Normal "at the start"
 

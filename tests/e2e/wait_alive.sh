@@ -43,12 +43,7 @@ until_t() {  # until_t SECONDS: sleeps until t0 + SECONDS
     kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/log")"
 }
 
-win=
-for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --name '^kalvoreth$' 2>/dev/null | head -1) && [[ -n $win ]] && break
-    sleep 0.1
-done
-[[ -n $win ]] || fail "no window"
+e2e_await_window
 until_t 2
 eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}
   /^  Width/{print "ww=" $NF} /^  Height/{print "wh=" $NF}')"

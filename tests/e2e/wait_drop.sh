@@ -32,12 +32,7 @@ cd -- "$app"
 pid=$!
 pids+=("$pid")
 
-win=
-for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --name '^kalvoreth$' 2>/dev/null | head -1) && [[ -n $win ]] && break
-    sleep 0.1
-done
-[[ -n $win ]] || fail "no window: $(cat "$work/log")"
+e2e_await_window
 sleep 1
 eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}
   /^  Width/{print "ww=" $NF} /^  Height/{print "wh=" $NF}')"
