@@ -185,6 +185,7 @@ public:
     void OnSpecifyTime();
     void OnQuit();
     Point CentredPosition();
+    bool PositionNeverSaved();
 
     // ---- tray ----
     std::string TrayTip();
