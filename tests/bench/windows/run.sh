@@ -44,9 +44,9 @@ fi
 echo "bench: $exe, $linux/src/gui/qt/kalvoreth"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-winbench.XXXXXX")
-x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -mwindows -static \
-    -o "$work/bare.exe" "$here/bare_dialog.cpp"
-g++ -std=c++20 -O2 -o "$work/mapwait" "$here/../mapwait.cpp" -lX11
+# shellcheck source=tests/bench/build.sh
+source "$here/../build.sh"
+bench_build_windows "$work"
 
 # shellcheck source=scripts/xserver.sh
 source scripts/xserver.sh
