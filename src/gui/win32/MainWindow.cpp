@@ -69,57 +69,13 @@ int MainWindow::RunMessageLoop() {
     return got == 0 ? static_cast<int>(msg.wParam) : 1;
 }
 
-// ---- controls ----
-
-std::string MainWindow::GetItemText(int id) { return ItemText(m_hwnd, id); }
-
-void MainWindow::SetItemText(int id, const std::string& text) { win32::SetItemText(m_hwnd, id, text); }
-
-int MainWindow::GetRadioIndex() {
-    if (IsDlgButtonChecked(m_hwnd, IDC_W_COUNTDOWN_RADIO) == BST_CHECKED) return 0;
-    if (IsDlgButtonChecked(m_hwnd, IDC_W_SETTIME_RADIO) == BST_CHECKED) return 1;
-    return -1;
-}
-
-void MainWindow::SetRadioIndex(int index) {
-    SetCheck(IDC_W_COUNTDOWN_RADIO, index == 0);
-    SetCheck(IDC_W_SETTIME_RADIO, index == 1);
-}
-
-bool MainWindow::GetCheck(int id) { return IsDlgButtonChecked(m_hwnd, id) == BST_CHECKED; }
-
-void MainWindow::SetCheck(int id, bool checked) {
-    const UINT state = checked ? BST_CHECKED : BST_UNCHECKED;
-    if (IsDlgButtonChecked(m_hwnd, id) != state) CheckDlgButton(m_hwnd, id, state);
-}
-
-void MainWindow::SetSpinRange(int id, int lo, int hi) {
-    SendDlgItemMessageW(m_hwnd, id, UDM_SETRANGE32, static_cast<WPARAM>(lo), static_cast<LPARAM>(hi));
-}
-
-void MainWindow::SetIndicatorColor(Rgb colour) {
-    if (m_indicatorColour == colour) return;
-    m_indicatorColour = colour;
-    if (m_indicatorBrush) DeleteObject(m_indicatorBrush);
-    m_indicatorBrush = CreateSolidBrush(RGB(colour.r, colour.g, colour.b));
-    InvalidateRect(GetDlgItem(m_hwnd, IDC_W_INDICATOR), nullptr, TRUE);
-}
-
-Rgb MainWindow::ButtonFaceColor() {
-    const COLORREF c = GetSysColor(COLOR_BTNFACE);
-    return {GetRValue(c), GetGValue(c), GetBValue(c)};
-}
-
-Rect MainWindow::ControlScreenRect(int id) {
-    RECT r{};
-    HWND control = GetDlgItem(m_hwnd, id);
-    if (!control || !GetWindowRect(control, &r)) return {};
-    return ToRect(r);
-}
-
 // ---- the window ----
 
-void MainWindow::SetCaption(const std::string& text) { SetWindowTextIfChanged(m_hwnd, text); }
+void MainWindow::SetCaption(const std::string& text) {
+    if (m_caption == text) return;
+    SetWindowTextW(m_hwnd, Wide(text).c_str());
+    m_caption = text;
+}
 
 bool MainWindow::ShowWindow(int nShowCmd) {
     const bool wasVisible = IsWindowVisible(m_hwnd) != FALSE;
@@ -163,26 +119,34 @@ void MainWindow::AcceptDropFiles() { DragAcceptFiles(m_hwnd, TRUE); }
 void MainWindow::ArmTick() {
     if (!m_tickRunning || m_waitDepth > 0) {
         KillTimer(m_hwnd, kTickTimer);
+        m_timerDueMs = -1;
         return;
     }
+    // Each setting of the timer is a call into the system: only when the moment changed.
+    if (m_timerDueMs == m_tickDueMs) return;
     long long left = m_tickDueMs - WallMs();
     if (left < USER_TIMER_MINIMUM) left = USER_TIMER_MINIMUM;
     if (left > 24LL * 3600 * 1000) left = 24LL * 3600 * 1000;
     SetTimer(m_hwnd, kTickTimer, static_cast<UINT>(left), nullptr);
+    m_timerDueMs = m_tickDueMs;
 }
 
 void MainWindow::OnTickTimer() {
-    KillTimer(m_hwnd, kTickTimer);
-    if (!m_tickRunning || m_waitDepth > 0 || !m_dlg) return;
+    // A window timer repeats: below it is set again for the next moment, or killed.
+    m_timerDueMs = -1;
+    if (!m_tickRunning || m_waitDepth > 0 || !m_dlg) {
+        KillTimer(m_hwnd, kTickTimer);
+        return;
+    }
     // A timer may come a little early: the moment's second must have begun.
     if (WallMs() < m_tickDueMs) {
         ArmTick();
         return;
     }
     ++m_tickDepth;
-    // Until this tick names the next moment, loops it opens tick at the plain period.
+    // Until this tick names the next moment, its due time is the plain period; a
+    // loop the tick opens (a dialog, a message box, a menu) asks for a tick at once.
     m_tickDueMs = WallMs() + m_tickMs;
-    ArmTick();
     m_dlg->OnTickTimer();
     --m_tickDepth;
     ArmTick();
@@ -204,6 +168,7 @@ void MainWindow::StartTimer(int ms) {
 void MainWindow::StopTimer() {
     m_tickRunning = false;
     KillTimer(m_hwnd, kTickTimer);
+    m_timerDueMs = -1;
 }
 
 void MainWindow::ScheduleTick(Time at, int withinMs) {
@@ -275,6 +240,7 @@ void MainWindow::EndDialog() {
     // The window goes once the loop has ended and the logic has let go of it.
     m_quitRequested = true;
     KillTimer(m_hwnd, kTickTimer);
+    m_timerDueMs = -1;
     ::ShowWindow(m_hwnd, SW_HIDE);
     PostQuitMessage(0);
 }

@@ -3,6 +3,7 @@
 // user action, timer tick, tray click and power notice to the logic.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ public:
     void SetDialog(CKalvorethDlg* dlg) { m_dlg = dlg; }
     // Where WM_POWERBROADCAST goes (the platform's power notices): wParam, lParam.
     void SetPowerSink(std::function<void(WPARAM, LPARAM)> sink) { m_powerSink = std::move(sink); }
+    // Told when the system's time or time zone was changed (WM_TIMECHANGE, or a
+    // WM_SETTINGCHANGE): the platform reads its zone again. A tick follows at once.
+    void SetTimeChangeSink(std::function<void()> sink) { m_timeChangeSink = std::move(sink); }
     bool HiddenByLogic() const { return m_hiddenByLogic; }
     bool QuitRequested() const { return m_quitRequested; }
     // Runs the message loop until the logic ends the run; the exit code.
@@ -85,6 +89,16 @@ public:
     std::string OpenFileDialog(const std::string& filter) override;
 
 private:
+    // The controls 1000 to 1014 (MainWindowControls.cpp): their handles, looked up
+    // once, and the texts and check states the logic set or the user changed.
+    static constexpr int kFirstControl = IDC_W_CLOCK;
+    static constexpr int kControlCount = IDC_W_INDICATOR - IDC_W_CLOCK + 1;
+    static std::size_t ControlSlot(int id);
+    static bool IsMainControl(int id);
+    void LookUpControls();
+    HWND Item(int id) const;
+    void OnEditChanged(int id);
+    void OnButtonClicked(int id);
     // (MainWindowProc.cpp)
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -112,6 +126,12 @@ private:
     HWND m_hwnd = nullptr;
     CKalvorethDlg* m_dlg = nullptr;
     std::function<void(WPARAM, LPARAM)> m_powerSink;
+    std::function<void()> m_timeChangeSink;
+    std::array<HWND, kControlCount> m_items{};
+    std::array<std::optional<std::string>, kControlCount> m_itemTexts;
+    std::array<std::optional<bool>, kControlCount> m_itemChecks;
+    bool m_settingText = false;  // the logic's SetItemText is under way
+    std::optional<std::string> m_caption;
     HICON m_iconLarge = nullptr;
     HICON m_iconSmall = nullptr;
     HBRUSH m_indicatorBrush = nullptr;
@@ -126,6 +146,7 @@ private:
     int m_tickMs = 100;
     long long m_tickDueMs = 0;  // wall clock, ms since 1970
     int m_tickDepth = 0;        // ticks running, one inside the other
+    long long m_timerDueMs = -1;  // the moment the window's timer is set for; -1: none
     int m_waitDepth = 0;        // blocking waits running
     bool m_quitDuringWait = false;
     int m_quitCode = 0;

@@ -19,6 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     window.SetDialog(&dlg);
     platform.SetPowerEventHandler([&dlg](int event) { dlg.OnPowerBroadcast(event); });
     window.SetPowerSink([&platform](WPARAM wp, LPARAM) { platform.OnPowerBroadcast(wp); });
+    window.SetTimeChangeSink([&platform] { platform.ForgetTimeZone(); });
     platform.SetWaitHook([&window](int ms) { window.WaitKeepingAlive(ms); });
 
     dlg.OnInitDialog();
@@ -34,6 +35,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     platform.SetWaitHook(nullptr);
     platform.SetPowerEventHandler(nullptr);
     window.SetPowerSink(nullptr);
+    window.SetTimeChangeSink(nullptr);
     window.SetDialog(nullptr);
     return code;
 }
