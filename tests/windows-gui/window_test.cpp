@@ -124,6 +124,44 @@ void CloseSavesCloseTime(const std::string& program) {
            "offset 28 holds the close time");
 }
 
+// What the user changes in the window is what the logic reads: a click on the
+// set-time radio, a typed time, the start-up check box (it asks first).
+void UserChangesReachTheLogic(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    Click(main, 1005);
+    Expect(WaitFor(5000, [&] { return Checked(main, 1005) && !Checked(main, 1001); }), "the set-time radio is on");
+    SendDlgItemMessageW(main, 1006, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"4"));
+    SendDlgItemMessageW(main, 1007, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"44"));
+    // Ticks run meanwhile: what they write back is the typed time, not now + 30 minutes.
+    Sleep(2500);
+    ExpectEq(ItemText(main, 1006), "4", "the typed hour stays");
+    ExpectEq(ItemText(main, 1007), "44", "the typed minute stays");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+    Expect(ReadSettingsInt(inst, 0) == 1, "the set-time kind is saved");
+    Expect(ReadSettingsInt(inst, 12) == 4 && ReadSettingsInt(inst, 16) == 44, "the typed time is saved");
+}
+
+// The open-file dialog (its library is loaded on first use) opens and cancels.
+void OpenFileDialogOpens(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    PostMessageW(main, WM_COMMAND, 32771, 0);  // the tray menu's link_path.txtを入れ替える
+    HWND open = WaitDialogWith(run.pid, IDCANCEL, 20000);
+    Expect(open != nullptr, "the open-file dialog appears");
+    PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+    Expect(WaitFor(5000, [&] { return !IsWindow(open); }), "the dialog closes");
+    Expect(IsWindow(main) && IsWindowVisible(main), "the window is still there");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
 
 // The minute's up-down reaches the logic before it steps: 12:59 up gives 13:00,
 // and 0:00 down gives 23:59.
@@ -337,6 +375,8 @@ int main(int argc, char** argv) {
         {"power-broadcast", PowerBroadcastsReachTheLogic},
         {"wait-alive", WaitKeepsWindowAlive},
         {"wait-suspend", SuspendDuringWaitClosesAtOnce},
+        {"user-changes", UserChangesReachTheLogic},
+        {"open-file", OpenFileDialogOpens},
     };
     if (argc != 3 || !cases.count(argv[1])) {
         std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);
