@@ -16,19 +16,23 @@ long long WallMs() {
     return (t - 116444736000000000LL) / 10000;
 }
 
+bool IsInput(UINT m) {
+    return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_LBUTTONDOWN && m <= WM_MOUSELAST) ||
+           (m >= WM_NCLBUTTONDOWN && m <= WM_NCMBUTTONDBLCLK);
+}
+
 // Input anywhere on the thread, in the main loop or in a nested one, asks for a
-// tick at once: what the user did may have changed what is due.
+// tick at once: what the user did may have changed what is due. The main loop
+// sees its input itself; a nested loop (a dialog, a message box, a menu) is
+// watched by a hook while it runs. The hook is not kept all the time: under
+// Wine each message taken with a hook in place costs three more calls to the
+// wineserver, on every tick.
 MainWindow* g_inputWatcher = nullptr;
 HHOOK g_inputHook = nullptr;
 
 LRESULT CALLBACK InputHook(int code, WPARAM wp, LPARAM lp) {
-    if (code == HC_ACTION && wp == PM_REMOVE && g_inputWatcher) {
-        const UINT m = reinterpret_cast<const MSG*>(lp)->message;
-        const bool input = (m >= WM_KEYFIRST && m <= WM_KEYLAST) ||
-                           (m >= WM_LBUTTONDOWN && m <= WM_MOUSELAST) ||
-                           (m >= WM_NCLBUTTONDOWN && m <= WM_NCMBUTTONDBLCLK);
-        if (input) PostMessageW(g_inputWatcher->Hwnd(), kFlushDeferred, 0, 0);
-    }
+    if (code == HC_ACTION && wp == PM_REMOVE && g_inputWatcher && IsInput(reinterpret_cast<const MSG*>(lp)->message))
+        PostMessageW(g_inputWatcher->Hwnd(), kFlushDeferred, 0, 0);
     return CallNextHookEx(g_inputHook, code, wp, lp);
 }
 
@@ -36,11 +40,7 @@ Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 }  // namespace
 
 MainWindow::~MainWindow() {
-    if (g_inputWatcher == this) {
-        if (g_inputHook) UnhookWindowsHookEx(g_inputHook);
-        g_inputHook = nullptr;
-        g_inputWatcher = nullptr;
-    }
+    StopWatchingNestedInput();
     if (m_hwnd) DestroyWindow(m_hwnd);
     if (m_indicatorBrush) DeleteObject(m_indicatorBrush);
     if (m_iconLarge) DestroyIcon(m_iconLarge);
@@ -51,17 +51,29 @@ bool MainWindow::Create() {
     m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     m_hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, &Proc,
                                 reinterpret_cast<LPARAM>(this));
-    if (m_hwnd && !g_inputWatcher) {
-        g_inputWatcher = this;
-        g_inputHook = SetWindowsHookExW(WH_GETMESSAGE, &InputHook, nullptr, GetCurrentThreadId());
-    }
     return m_hwnd != nullptr;
+}
+
+void MainWindow::WatchNestedInput() {
+    if (g_inputHook || !m_hwnd) return;
+    g_inputWatcher = this;
+    g_inputHook = SetWindowsHookExW(WH_GETMESSAGE, &InputHook, nullptr, GetCurrentThreadId());
+}
+
+void MainWindow::StopWatchingNestedInput() {
+    if (g_inputWatcher != this) return;
+    if (g_inputHook) UnhookWindowsHookEx(g_inputHook);
+    g_inputHook = nullptr;
+    g_inputWatcher = nullptr;
 }
 
 int MainWindow::RunMessageLoop() {
     MSG msg{};
     BOOL got = 0;
     while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+        // Back in the main loop: every nested loop has ended.
+        StopWatchingNestedInput();
+        if (IsInput(msg.message)) PostMessageW(m_hwnd, kFlushDeferred, 0, 0);
         if (IsDialogMessageW(m_hwnd, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -251,6 +263,7 @@ void MainWindow::PostQuit(int code) {
 }
 
 HWND MainWindow::ModalOwner() {
+    WatchNestedInput();
     TickAtOnce();
     return IsWindowVisible(m_hwnd) && !IsIconic(m_hwnd) ? m_hwnd : nullptr;
 }

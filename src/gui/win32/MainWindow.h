@@ -110,6 +110,10 @@ private:
     // The owner of a dialog or message box: the window while it can be seen.
     // Each nested loop asks for a tick at once, so that it ticks from its start.
     HWND ModalOwner();
+    // Input in a nested loop asks for a tick at once: watched from a loop's start
+    // until the main loop runs again (MainWindow.cpp).
+    void WatchNestedInput();
+    void StopWatchingNestedInput();
     // The tick (MainWindow.cpp). One timer, one-shot, armed for the moment the logic
     // names. A WM_TIMER reaches the window procedure inside nested loops too (dialogs,
     // message boxes, menus), also while a tick runs one: the loop then ticks while
