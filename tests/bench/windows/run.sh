@@ -156,7 +156,9 @@ window_of() { # PID -> its visible top-level window
     local w
     for w in $(xdotool search --onlyvisible --pid "$1" --name '^kalvoreth$' 2>/dev/null); do echo "$w"; return; done
 }
-for p in $pwa $pla; do kal_wait_for 100 test -n "$(window_of "$p")" || true; done
+for p in $pwa $pla; do
+    for ((i = 0; i < 100; i++)); do [[ -n $(window_of "$p") ]] && break; sleep 0.1; done
+done
 sleep 2
 set_button() { # PID: clicks SET in that program's window
     local w wx wy ww wh
@@ -252,7 +254,7 @@ for v in floor bare shown minimised armed; do
     shown | minimised | armed)
         setup_windows "$wine_dir/alone-$v"
         start_wine "$wine_dir/alone-$v" kalvoreth.exe; prog=${pids[-1]}
-        kal_wait_for 200 test -n "$(window_of "$prog")" || true
+        for ((i = 0; i < 200; i++)); do [[ -n $(window_of "$prog") ]] && break; sleep 0.1; done
         sleep 2
         dismiss "$prog"
         sleep 1
