@@ -18,7 +18,10 @@ if [[ -e $target ]]; then
     exit 0
 fi
 
-# The time the program was last closed: 2011-01-01 00:00:00 local time.
+# The time the program was last closed: 2011-01-01 00:00:00 local time, the
+# mark of a window position that was never saved. The program recognises that
+# midnight in every time zone, so a file made here centres the first window on
+# a PC set to any other zone too.
 closed=$(date -d '2011-01-01 00:00:00' +%s)
 
 # One value per field, in file order (byte offset in the comment).

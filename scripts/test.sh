@@ -21,6 +21,8 @@ cmake --preset ci
 cmake --build --preset ci
 cmake --preset asan
 cmake --build --preset asan
+# Every benchmark builds (they are not run here: they measure, they do not test).
+tests/bench/build.sh "$root/build/bench"
 
 # shellcheck source=scripts/xserver.sh
 source scripts/xserver.sh

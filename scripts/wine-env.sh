@@ -8,10 +8,11 @@
 # The prefix lives in build/windows/wineprefix (KALVORETH_WINEPREFIX moves it)
 # and never touches ~/.wine or the host's menus and file types. Made once
 # (about 15 s, 700 MB): Japanese fonts replace the Windows ones, Marlett is
-# installed for the caption buttons. A persistent wineserver keeps each test
-# program's start well under a second; its output, and that of the Wine
-# services it starts, goes to /dev/null so that no caller waits on their
-# pipes. Sourced, it only defines the functions.
+# installed for the caption buttons, and the user's shell folders (Desktop,
+# Documents...) are folders inside the prefix, not links to the real home. A
+# persistent wineserver keeps each test program's start well under a second;
+# its output, and that of the Wine services it starts, goes to /dev/null so
+# that no caller waits on their pipes. Sourced, it only defines the functions.
 
 kal_wine_root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -44,6 +45,21 @@ Windows Registry Editor Version 5.00
 REG
 }
 
+# Wine links the user's Desktop, Documents and the other shell folders of a new
+# prefix to the real home of whoever runs it: a test that makes a desktop
+# shortcut would write there. Each such link becomes a real folder inside the
+# prefix (with a file in it, so that a prefix update, which replaces only empty
+# folders, leaves it alone).
+kal_wine_own_folders() {
+    local link
+    for link in "$WINEPREFIX"/drive_c/users/*/*; do
+        [[ -L $link ]] || continue
+        rm -f -- "$link"
+        mkdir -p -- "$link"
+        : >"$link/.kalvoreth-prefix-folder"
+    done
+}
+
 kal_wine_make_prefix() {
     local mark=$WINEPREFIX/.kalvoreth-ready
     [[ -f $mark ]] && return 0
@@ -51,6 +67,7 @@ kal_wine_make_prefix() {
     mkdir -p -- "$WINEPREFIX" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
     wineboot --init </dev/null >/dev/null 2>&1
     wineserver -w </dev/null >/dev/null 2>&1
+    kal_wine_own_folders
     local reg=$WINEPREFIX/kalvoreth-fonts.reg
     kal_wine_font_reg | iconv -f UTF-8 -t UTF-16 >"$reg"
     wine regedit /S "$reg" </dev/null >/dev/null 2>&1
@@ -71,6 +88,8 @@ kal_wine_start() {
     # The persistent server, then the prefix's services, all detached from our pipes.
     (wineserver -p </dev/null >/dev/null 2>&1 &)
     wine wineboot </dev/null >/dev/null 2>&1
+    # Also for a prefix made before, or updated by a newer Wine just now.
+    kal_wine_own_folders
     echo "wine-env: wineserver running for $WINEPREFIX"
 }
 

@@ -192,6 +192,7 @@ public:
     void OnSpecifyTime();
     void OnQuit();
     Point CentredPosition();
+    bool PositionNeverSaved();
 
     // ---- tray ----
     std::string TrayTip();

@@ -53,8 +53,7 @@ bool CKalvorethDlg::OnInitDialog() {
 
     DetectStartupMode();
 
-    const Time neverSaved = m_platform.FromLocal({2011, 1, 1, 0, 0, 0});
-    if (m_timeClosed == neverSaved || !m_bWindowPosValid) m_ptWindow = CentredPosition();
+    if (PositionNeverSaved() || !m_bWindowPosValid) m_ptWindow = CentredPosition();
     m_view.MoveWindow(m_ptWindow.x, m_ptWindow.y, 246, 258);
 
     RefreshDisplay();

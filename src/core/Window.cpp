@@ -13,6 +13,19 @@ Point CKalvorethDlg::CentredPosition() {
     return {desk.Width() / 2 - kWidth / 2, desk.Height() / 2 - kHeight / 2};
 }
 
+// A fresh settings file marks a position that was never saved with the close
+// time 2011-01-01 00:00:00 local time; but the file may have been made on a
+// machine in another time zone (a zip unpacked in Japan, made elsewhere). The
+// mark is that midnight in any zone: UTC+14 to UTC-12, a whole quarter hour
+// away from midnight UTC. A close time the program saves is the time of a
+// real close, never one of these.
+bool CKalvorethDlg::PositionNeverSaved() {
+    constexpr Time kNewYear2011Utc = 1293840000;
+    if (m_timeClosed == m_platform.FromLocal({2011, 1, 1, 0, 0, 0})) return true;
+    const Time away = m_timeClosed - kNewYear2011Utc;
+    return away >= -14 * 3600 && away <= 14 * 3600 && away % 900 == 0;
+}
+
 void CKalvorethDlg::OnSysCommand(int id) {
     if ((id & ~0xF) == ID_ABOUT) m_view.DoAboutDlg();
 }
@@ -25,8 +38,7 @@ void CKalvorethDlg::OnMove() {
 void CKalvorethDlg::OnLButtonDblClk() {
     const Point cur = m_view.WindowPos();
     m_ptWindow = CentredPosition();
-    const Time neverSaved = m_platform.FromLocal({2011, 1, 1, 0, 0, 0});
-    if (m_ptWindow == cur && !m_bMovedSinceDblClk && m_timeClosed != neverSaved) {
+    if (m_ptWindow == cur && !m_bMovedSinceDblClk && !PositionNeverSaved()) {
         SettingsFile::Image f;
         if (!SettingsFile::Read(SettingsPath(), f)) ReportSettingsOpenFailed();
         else if (f.Has(SettingsFile::kWindowY) && SettingInRange(SettingsFile::kWindowX, f.Int(SettingsFile::kWindowX)) &&
@@ -58,7 +70,7 @@ void CKalvorethDlg::OnClose() {
     if (!desk.Contains(m_ptWindow) && !desk.Contains({m_ptWindow.x + kWidth - 1, m_ptWindow.y + kHeight - 1}))
         m_ptWindow = CentredPosition();
     // A fresh settings file holds a placeholder position, marked by its close time.
-    const bool positionNeverSaved = m_timeClosed == m_platform.FromLocal({2011, 1, 1, 0, 0, 0});
+    const bool positionNeverSaved = PositionNeverSaved();
     m_timeClosed = m_platform.Now();
     m_nUptimeAtClose = static_cast<int>(m_platform.UptimeMs() / 1000);
 

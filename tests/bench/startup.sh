@@ -24,8 +24,9 @@ out=$(cd -- "$out" && pwd)
 echo "bench: building in $out"
 cmake -S "$root" -B "$out/program" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALVORETH_TESTS=OFF >/dev/null
 cmake --build "$out/program" -j2 --target kalvoreth >/dev/null
-cmake -S "$root/tests/bench" -B "$out/bare" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out/bare" -j2 >/dev/null
+# shellcheck source=tests/bench/build.sh
+source "$root/tests/bench/build.sh"
+bench_build_bare "$out/bare"
 
 program=$(find "$out/program" -type f -name kalvoreth -perm -u+x -print -quit)
 [[ -n $program ]] || { echo "bench: no kalvoreth program was built" >&2; exit 1; }

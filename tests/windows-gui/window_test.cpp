@@ -125,6 +125,78 @@ void CloseSavesCloseTime(const std::string& program) {
            "offset 28 holds the close time");
 }
 
+// What the user changes in the window is what the logic reads: a click on the
+// set-time radio, a typed time, the start-up check box (it asks first).
+void UserChangesReachTheLogic(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    Click(main, 1005);
+    Expect(WaitFor(5000, [&] { return Checked(main, 1005) && !Checked(main, 1001); }), "the set-time radio is on");
+    SendDlgItemMessageW(main, 1006, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"4"));
+    SendDlgItemMessageW(main, 1007, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"44"));
+    // Ticks run meanwhile: what they write back is the typed time, not now + 30 minutes.
+    Sleep(2500);
+    ExpectEq(ItemText(main, 1006), "4", "the typed hour stays");
+    ExpectEq(ItemText(main, 1007), "44", "the typed minute stays");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+    Expect(ReadSettingsInt(inst, 0) == 1, "the set-time kind is saved");
+    Expect(ReadSettingsInt(inst, 12) == 4 && ReadSettingsInt(inst, 16) == 44, "the typed time is saved");
+}
+
+// A fresh settings file made on a machine in UTC (its never-saved mark is
+// 2011-01-01 00:00 UTC) centres the first window on a PC in Japan (the test
+// runs with TZ=Asia/Tokyo, which Wine follows).
+void FreshFileFromAnotherZone(const std::string& program) {
+    const Installation inst = Install(program);
+    FILE* f = _wfopen(inst.File(L"settings.txt").c_str(), L"r+b");
+    Expect(f != nullptr, "settings.txt opens");
+    const unsigned char mark[4] = {0x80, 0x6e, 0x1e, 0x4d};  // 1293840000, little-endian
+    std::fseek(f, 28, SEEK_SET);
+    Expect(std::fwrite(mark, 1, 4, f) == 4, "the mark is written");
+    std::fclose(f);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    // The program runs in Japan's time: its clock is 9 hours ahead of UTC.
+    const std::regex clock("([0-2][0-9]):[0-5][0-9]:[0-5][0-9]");
+    std::smatch shown;
+    std::string text;
+    Expect(WaitFor(5000, [&] { return std::regex_match(text = ItemText(main, 1000), shown, clock); }), "the clock shows");
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_s(&utc, &now);
+    const int hour = std::stoi(shown[1].str());
+    Expect(hour == (utc.tm_hour + 9) % 24 || hour == (utc.tm_hour + 10) % 24, "the clock is in Tokyo's zone: " + text);
+    RECT desk{}, r{};
+    GetWindowRect(GetDesktopWindow(), &desk);
+    GetWindowRect(main, &r);
+    Expect(r.left == (desk.right - desk.left) / 2 - 123 && r.top == (desk.bottom - desk.top) / 2 - 129,
+           "the window is centred, at " + std::to_string(r.left) + "," + std::to_string(r.top));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
+
+// The open-file dialog (its library is loaded on first use) opens and cancels.
+void OpenFileDialogOpens(const std::string& program) {
+    const Installation inst = Install(program);
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    PostMessageW(main, WM_COMMAND, 32771, 0);  // the tray menu's link_path.txtを入れ替える
+    HWND open = WaitDialogWith(run.pid, IDCANCEL, 20000);
+    Expect(open != nullptr, "the open-file dialog appears");
+    PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+    Expect(WaitFor(5000, [&] { return !IsWindow(open); }), "the dialog closes");
+    Expect(IsWindow(main) && IsWindowVisible(main), "the window is still there");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+}
 
 // The minute's up-down reaches the logic before it steps: 12:59 up gives 13:00,
 // and 0:00 down gives 23:59.
@@ -338,6 +410,9 @@ int main(int argc, char** argv) {
         {"power-broadcast", PowerBroadcastsReachTheLogic},
         {"wait-alive", WaitKeepsWindowAlive},
         {"wait-suspend", SuspendDuringWaitClosesAtOnce},
+        {"user-changes", UserChangesReachTheLogic},
+        {"open-file", OpenFileDialogOpens},
+        {"fresh-file-zone", FreshFileFromAnotherZone},
     };
     if (argc != 3 || !cases.count(argv[1])) {
         std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);

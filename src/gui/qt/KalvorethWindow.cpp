@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include "ClockLabel.h"
 #include "Icons.h"
 #include "KalvorethDlg.h"
 #include "SpinButtons.h"
@@ -144,7 +145,7 @@ void KalvorethWindow::BuildControls() {
             w = new QLabel(text, this);
             break;
         case Kind::Clock: {
-            auto* clock = new QLabel(text, this);
+            auto* clock = new ClockLabel(text, this);
             clock->setAlignment(Qt::AlignCenter);
             clock->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             clock->setLineWidth(1);

@@ -16,19 +16,23 @@ long long WallMs() {
     return (t - 116444736000000000LL) / 10000;
 }
 
+bool IsInput(UINT m) {
+    return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_LBUTTONDOWN && m <= WM_MOUSELAST) ||
+           (m >= WM_NCLBUTTONDOWN && m <= WM_NCMBUTTONDBLCLK);
+}
+
 // Input anywhere on the thread, in the main loop or in a nested one, asks for a
-// tick at once: what the user did may have changed what is due.
+// tick at once: what the user did may have changed what is due. The main loop
+// sees its input itself; a nested loop (a dialog, a message box, a menu) is
+// watched by a hook while it runs. The hook is not kept all the time: under
+// Wine each message taken with a hook in place costs three more calls to the
+// wineserver, on every tick.
 MainWindow* g_inputWatcher = nullptr;
 HHOOK g_inputHook = nullptr;
 
 LRESULT CALLBACK InputHook(int code, WPARAM wp, LPARAM lp) {
-    if (code == HC_ACTION && wp == PM_REMOVE && g_inputWatcher) {
-        const UINT m = reinterpret_cast<const MSG*>(lp)->message;
-        const bool input = (m >= WM_KEYFIRST && m <= WM_KEYLAST) ||
-                           (m >= WM_LBUTTONDOWN && m <= WM_MOUSELAST) ||
-                           (m >= WM_NCLBUTTONDOWN && m <= WM_NCMBUTTONDBLCLK);
-        if (input) PostMessageW(g_inputWatcher->Hwnd(), kFlushDeferred, 0, 0);
-    }
+    if (code == HC_ACTION && wp == PM_REMOVE && g_inputWatcher && IsInput(reinterpret_cast<const MSG*>(lp)->message))
+        PostMessageW(g_inputWatcher->Hwnd(), kFlushDeferred, 0, 0);
     return CallNextHookEx(g_inputHook, code, wp, lp);
 }
 
@@ -36,11 +40,7 @@ Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 }  // namespace
 
 MainWindow::~MainWindow() {
-    if (g_inputWatcher == this) {
-        if (g_inputHook) UnhookWindowsHookEx(g_inputHook);
-        g_inputHook = nullptr;
-        g_inputWatcher = nullptr;
-    }
+    StopWatchingNestedInput();
     if (m_hwnd) DestroyWindow(m_hwnd);
     if (m_indicatorBrush) DeleteObject(m_indicatorBrush);
     if (m_iconLarge) DestroyIcon(m_iconLarge);
@@ -51,17 +51,29 @@ bool MainWindow::Create() {
     m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     m_hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, &Proc,
                                 reinterpret_cast<LPARAM>(this));
-    if (m_hwnd && !g_inputWatcher) {
-        g_inputWatcher = this;
-        g_inputHook = SetWindowsHookExW(WH_GETMESSAGE, &InputHook, nullptr, GetCurrentThreadId());
-    }
     return m_hwnd != nullptr;
+}
+
+void MainWindow::WatchNestedInput() {
+    if (g_inputHook || !m_hwnd) return;
+    g_inputWatcher = this;
+    g_inputHook = SetWindowsHookExW(WH_GETMESSAGE, &InputHook, nullptr, GetCurrentThreadId());
+}
+
+void MainWindow::StopWatchingNestedInput() {
+    if (g_inputWatcher != this) return;
+    if (g_inputHook) UnhookWindowsHookEx(g_inputHook);
+    g_inputHook = nullptr;
+    g_inputWatcher = nullptr;
 }
 
 int MainWindow::RunMessageLoop() {
     MSG msg{};
     BOOL got = 0;
     while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+        // Back in the main loop: every nested loop has ended.
+        StopWatchingNestedInput();
+        if (IsInput(msg.message)) PostMessageW(m_hwnd, kFlushDeferred, 0, 0);
         if (IsDialogMessageW(m_hwnd, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -69,57 +81,13 @@ int MainWindow::RunMessageLoop() {
     return got == 0 ? static_cast<int>(msg.wParam) : 1;
 }
 
-// ---- controls ----
-
-std::string MainWindow::GetItemText(int id) { return ItemText(m_hwnd, id); }
-
-void MainWindow::SetItemText(int id, const std::string& text) { win32::SetItemText(m_hwnd, id, text); }
-
-int MainWindow::GetRadioIndex() {
-    if (IsDlgButtonChecked(m_hwnd, IDC_W_COUNTDOWN_RADIO) == BST_CHECKED) return 0;
-    if (IsDlgButtonChecked(m_hwnd, IDC_W_SETTIME_RADIO) == BST_CHECKED) return 1;
-    return -1;
-}
-
-void MainWindow::SetRadioIndex(int index) {
-    SetCheck(IDC_W_COUNTDOWN_RADIO, index == 0);
-    SetCheck(IDC_W_SETTIME_RADIO, index == 1);
-}
-
-bool MainWindow::GetCheck(int id) { return IsDlgButtonChecked(m_hwnd, id) == BST_CHECKED; }
-
-void MainWindow::SetCheck(int id, bool checked) {
-    const UINT state = checked ? BST_CHECKED : BST_UNCHECKED;
-    if (IsDlgButtonChecked(m_hwnd, id) != state) CheckDlgButton(m_hwnd, id, state);
-}
-
-void MainWindow::SetSpinRange(int id, int lo, int hi) {
-    SendDlgItemMessageW(m_hwnd, id, UDM_SETRANGE32, static_cast<WPARAM>(lo), static_cast<LPARAM>(hi));
-}
-
-void MainWindow::SetIndicatorColor(Rgb colour) {
-    if (m_indicatorColour == colour) return;
-    m_indicatorColour = colour;
-    if (m_indicatorBrush) DeleteObject(m_indicatorBrush);
-    m_indicatorBrush = CreateSolidBrush(RGB(colour.r, colour.g, colour.b));
-    InvalidateRect(GetDlgItem(m_hwnd, IDC_W_INDICATOR), nullptr, TRUE);
-}
-
-Rgb MainWindow::ButtonFaceColor() {
-    const COLORREF c = GetSysColor(COLOR_BTNFACE);
-    return {GetRValue(c), GetGValue(c), GetBValue(c)};
-}
-
-Rect MainWindow::ControlScreenRect(int id) {
-    RECT r{};
-    HWND control = GetDlgItem(m_hwnd, id);
-    if (!control || !GetWindowRect(control, &r)) return {};
-    return ToRect(r);
-}
-
 // ---- the window ----
 
-void MainWindow::SetCaption(const std::string& text) { SetWindowTextIfChanged(m_hwnd, text); }
+void MainWindow::SetCaption(const std::string& text) {
+    if (m_caption == text) return;
+    SetWindowTextW(m_hwnd, Wide(text).c_str());
+    m_caption = text;
+}
 
 bool MainWindow::ShowWindow(int nShowCmd) {
     const bool wasVisible = IsWindowVisible(m_hwnd) != FALSE;
@@ -163,26 +131,34 @@ void MainWindow::AcceptDropFiles() { DragAcceptFiles(m_hwnd, TRUE); }
 void MainWindow::ArmTick() {
     if (!m_tickRunning || m_waitDepth > 0) {
         KillTimer(m_hwnd, kTickTimer);
+        m_timerDueMs = -1;
         return;
     }
+    // Each setting of the timer is a call into the system: only when the moment changed.
+    if (m_timerDueMs == m_tickDueMs) return;
     long long left = m_tickDueMs - WallMs();
     if (left < USER_TIMER_MINIMUM) left = USER_TIMER_MINIMUM;
     if (left > 24LL * 3600 * 1000) left = 24LL * 3600 * 1000;
     SetTimer(m_hwnd, kTickTimer, static_cast<UINT>(left), nullptr);
+    m_timerDueMs = m_tickDueMs;
 }
 
 void MainWindow::OnTickTimer() {
-    KillTimer(m_hwnd, kTickTimer);
-    if (!m_tickRunning || m_waitDepth > 0 || !m_dlg) return;
+    // A window timer repeats: below it is set again for the next moment, or killed.
+    m_timerDueMs = -1;
+    if (!m_tickRunning || m_waitDepth > 0 || !m_dlg) {
+        KillTimer(m_hwnd, kTickTimer);
+        return;
+    }
     // A timer may come a little early: the moment's second must have begun.
     if (WallMs() < m_tickDueMs) {
         ArmTick();
         return;
     }
     ++m_tickDepth;
-    // Until this tick names the next moment, loops it opens tick at the plain period.
+    // Until this tick names the next moment, its due time is the plain period; a
+    // loop the tick opens (a dialog, a message box, a menu) asks for a tick at once.
     m_tickDueMs = WallMs() + m_tickMs;
-    ArmTick();
     m_dlg->OnTickTimer();
     --m_tickDepth;
     ArmTick();
@@ -204,6 +180,7 @@ void MainWindow::StartTimer(int ms) {
 void MainWindow::StopTimer() {
     m_tickRunning = false;
     KillTimer(m_hwnd, kTickTimer);
+    m_timerDueMs = -1;
 }
 
 void MainWindow::ScheduleTick(Time at, int withinMs) {
@@ -275,6 +252,7 @@ void MainWindow::EndDialog() {
     // The window goes once the loop has ended and the logic has let go of it.
     m_quitRequested = true;
     KillTimer(m_hwnd, kTickTimer);
+    m_timerDueMs = -1;
     ::ShowWindow(m_hwnd, SW_HIDE);
     PostQuitMessage(0);
 }
@@ -285,6 +263,7 @@ void MainWindow::PostQuit(int code) {
 }
 
 HWND MainWindow::ModalOwner() {
+    WatchNestedInput();
     TickAtOnce();
     return IsWindowVisible(m_hwnd) && !IsIconic(m_hwnd) ? m_hwnd : nullptr;
 }

@@ -3,6 +3,7 @@
 // user action, timer tick, tray click and power notice to the logic.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     void SetCopyDataSink(std::function<bool(WPARAM, LPARAM)> sink) { m_copyDataSink = std::move(sink); }
     // True while a blocking wait of the logic runs.
     bool InBlockingWait() const { return m_waitDepth > 0; }
+    // Told when the system's time or time zone was changed (WM_TIMECHANGE, or a
+    // WM_SETTINGCHANGE): the platform reads its zone again. A tick follows at once.
+    void SetTimeChangeSink(std::function<void()> sink) { m_timeChangeSink = std::move(sink); }
     bool HiddenByLogic() const { return m_hiddenByLogic; }
     bool QuitRequested() const { return m_quitRequested; }
     // Runs the message loop until the logic ends the run; the exit code.
@@ -90,6 +94,16 @@ public:
     std::string OpenFileDialog(const std::string& filter) override;
 
 private:
+    // The controls 1000 to 1014 (MainWindowControls.cpp): their handles, looked up
+    // once, and the texts and check states the logic set or the user changed.
+    static constexpr int kFirstControl = IDC_W_CLOCK;
+    static constexpr int kControlCount = IDC_W_INDICATOR - IDC_W_CLOCK + 1;
+    static std::size_t ControlSlot(int id);
+    static bool IsMainControl(int id);
+    void LookUpControls();
+    HWND Item(int id) const;
+    void OnEditChanged(int id);
+    void OnButtonClicked(int id);
     // (MainWindowProc.cpp)
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -101,6 +115,10 @@ private:
     // The owner of a dialog or message box: the window while it can be seen.
     // Each nested loop asks for a tick at once, so that it ticks from its start.
     HWND ModalOwner();
+    // Input in a nested loop asks for a tick at once: watched from a loop's start
+    // until the main loop runs again (MainWindow.cpp).
+    void WatchNestedInput();
+    void StopWatchingNestedInput();
     // The tick (MainWindow.cpp). One timer, one-shot, armed for the moment the logic
     // names. A WM_TIMER reaches the window procedure inside nested loops too (dialogs,
     // message boxes, menus), also while a tick runs one: the loop then ticks while
@@ -118,6 +136,12 @@ private:
     CKalvorethDlg* m_dlg = nullptr;
     std::function<void(WPARAM, LPARAM)> m_powerSink;
     std::function<bool(WPARAM, LPARAM)> m_copyDataSink;
+    std::function<void()> m_timeChangeSink;
+    std::array<HWND, kControlCount> m_items{};
+    std::array<std::optional<std::string>, kControlCount> m_itemTexts;
+    std::array<std::optional<bool>, kControlCount> m_itemChecks;
+    bool m_settingText = false;  // the logic's SetItemText is under way
+    std::optional<std::string> m_caption;
     HICON m_iconLarge = nullptr;
     HICON m_iconSmall = nullptr;
     HBRUSH m_indicatorBrush = nullptr;
@@ -132,6 +156,7 @@ private:
     int m_tickMs = 100;
     long long m_tickDueMs = 0;  // wall clock, ms since 1970
     int m_tickDepth = 0;        // ticks running, one inside the other
+    long long m_timerDueMs = -1;  // the moment the window's timer is set for; -1: none
     int m_waitDepth = 0;        // blocking waits running
     bool m_quitDuringWait = false;
     int m_quitCode = 0;

@@ -11,6 +11,21 @@
 
 namespace kal::win32 {
 
+namespace {
+// The common dialogs' library (and the printing support it brings in) is loaded
+// the first time the open-file dialog is used, not with every start.
+bool ShowOpenFileDialog(OPENFILENAMEW& ofn) {
+    using GetOpenFileNameFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
+    static const auto getOpenFileName = [] {
+        HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return library ? reinterpret_cast<GetOpenFileNameFn>(
+                             reinterpret_cast<void*>(GetProcAddress(library, "GetOpenFileNameW")))
+                       : nullptr;
+    }();
+    return getOpenFileName && getOpenFileName(&ofn);
+}
+}  // namespace
+
 int MainWindow::DoContinueDlg(const std::string& caption) {
     PromptDlg dlg = PromptDlg::Continue(caption);
     return dlg.Run(ModalOwner());
@@ -65,7 +80,7 @@ std::string MainWindow::OpenFileDialog(const std::string& filter) {
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     // The program's folder stays the current directory whatever is browsed.
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
-    if (!GetOpenFileNameW(&ofn)) return {};
+    if (!ShowOpenFileDialog(ofn)) return {};
     file.resize(wcslen(file.c_str()));
     return Utf8(file);
 }

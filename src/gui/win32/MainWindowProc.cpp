@@ -47,6 +47,7 @@ INT_PTR CALLBACK MainWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void MainWindow::OnInitWindow() {
+    LookUpControls();
     // The system menu: no restore, size or maximise; the About entry at the end.
     if (HMENU menu = GetSystemMenu(m_hwnd, FALSE)) {
         DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND);
@@ -81,6 +82,13 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case kFlushDeferred:
         FlushDeferred();
         return TRUE;
+    case WM_TIMECHANGE:
+    case WM_SETTINGCHANGE:
+        // The clock was set, or the time zone may have changed: the zone is read
+        // again, and a tick at once catches up with what fell due.
+        if (m_timeChangeSink) m_timeChangeSink();
+        TickAtOnce();
+        return FALSE;
     case WM_SHOWWINDOW:
     case WM_SIZE:
         // Shown, hidden, minimised or restored: the clock label's ticks start or stop.
@@ -159,6 +167,12 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool MainWindow::OnCommand(int id, int code) {
+    // What the user changes in the controls is kept for the logic to read.
+    if (code == EN_CHANGE && (id == IDC_W_HOUR_EDIT || id == IDC_W_MINUTE_EDIT)) {
+        OnEditChanged(id);
+        return true;
+    }
+    if (code == BN_CLICKED) OnButtonClicked(id);
     if (IsButtonCommand(id)) {
         if (code != BN_CLICKED) return false;
         Deliver([this, id] { m_dlg->OnCommand(id); });
@@ -199,7 +213,7 @@ void MainWindow::OnDropFiles(HDROP drop) {
 }
 
 INT_PTR MainWindow::OnColorStatic(HDC dc, HWND control) {
-    if (GetDlgCtrlID(control) != IDC_W_INDICATOR || !m_indicatorBrush) return FALSE;
+    if (control != Item(IDC_W_INDICATOR) || !m_indicatorBrush) return FALSE;
     SetBkColor(dc, RGB(m_indicatorColour->r, m_indicatorColour->g, m_indicatorColour->b));
     return reinterpret_cast<INT_PTR>(m_indicatorBrush);
 }

@@ -87,6 +87,7 @@ int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items, Point at) {
         AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Wide(item.text).c_str());
     // Centred on the point, tracking the right button too; the choice is returned.
     const UINT flags = TPM_CENTERALIGN | TPM_VCENTERALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY;
+    WatchNestedInput();
     TickAtOnce();  // the menu's loop ticks from its start
     const BOOL chosen = ::TrackPopupMenu(menu, flags, at.x, at.y, 0, m_hwnd, nullptr);
     // Lets a menu opened from the tray close properly on the next click elsewhere.

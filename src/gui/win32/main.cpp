@@ -132,6 +132,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     window.SetDialog(&dlg);
     platform.SetPowerEventHandler([&dlg](int event) { dlg.OnPowerBroadcast(event); });
     window.SetPowerSink([&platform](WPARAM wp, LPARAM) { platform.OnPowerBroadcast(wp); });
+    window.SetTimeChangeSink([&platform] { platform.ForgetTimeZone(); });
     platform.SetWaitHook([&window](int ms) { window.WaitKeepingAlive(ms); });
 
     // Commands reach the logic as the user's clicks would, one at a time, and not while
@@ -179,6 +180,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     platform.SetWaitHook(nullptr);
     platform.SetPowerEventHandler(nullptr);
     window.SetPowerSink(nullptr);
+    window.SetTimeChangeSink(nullptr);
     window.SetDialog(nullptr);
     return code;
 }

@@ -45,7 +45,7 @@ std::int64_t SecondsOf(const SYSTEMTIME& st) {
     return DaysFromCivil(st.wYear, st.wMonth, st.wDay) * 86400 + st.wHour * 3600 + st.wMinute * 60 + st.wSecond;
 }
 
-bool ZoneOfYear(int year, TIME_ZONE_INFORMATION& tzi) {
+bool ReadZoneOfYear(int year, TIME_ZONE_INFORMATION& tzi) {
     DYNAMIC_TIME_ZONE_INFORMATION dynamic{};
     if (GetDynamicTimeZoneInformation(&dynamic) != TIME_ZONE_ID_INVALID &&
         GetTimeZoneInformationForYear(static_cast<USHORT>(year), &dynamic, &tzi)) {
@@ -54,7 +54,36 @@ bool ZoneOfYear(int year, TIME_ZONE_INFORMATION& tzi) {
     return GetTimeZoneInformation(&tzi) != TIME_ZONE_ID_INVALID;
 }
 
+// A few years at most are asked for (this one, the next at New Year, an old
+// close time): beyond that the oldest are dropped.
+constexpr std::size_t kYearsKept = 8;
+
 }  // namespace
+
+struct WindowsPlatform::ZoneRules {
+    int year = 0;
+    bool known = false;  // false: the system had no rules; times are taken as UTC
+    TIME_ZONE_INFORMATION tzi{};
+};
+
+// Each reading of the zone is several registry reads; on every tick it would be
+// most of what the program asks of the system.
+const WindowsPlatform::ZoneRules* WindowsPlatform::ZoneOfYear(int year) {
+    if (!zones_) zones_ = std::make_shared<std::vector<ZoneRules>>();
+    for (const ZoneRules& z : *zones_) {
+        if (z.year == year) return z.known ? &z : nullptr;
+    }
+    if (zones_->size() >= kYearsKept) zones_->erase(zones_->begin());
+    ZoneRules rules;
+    rules.year = year;
+    rules.known = ReadZoneOfYear(year, rules.tzi);
+    zones_->push_back(rules);
+    return zones_->back().known ? &zones_->back() : nullptr;
+}
+
+void WindowsPlatform::ForgetTimeZone() {
+    if (zones_) zones_->clear();
+}
 
 Time WindowsPlatform::Now() {
     const std::int64_t ft = NowFileTime() - kEpochDifference;
@@ -69,8 +98,8 @@ std::uint64_t WindowsPlatform::UptimeMs() {
 LocalTime WindowsPlatform::ToLocal(Time t) {
     const SYSTEMTIME utc = SystemTimeOf(t);
     SYSTEMTIME local = utc;
-    TIME_ZONE_INFORMATION tzi{};
-    if (!ZoneOfYear(utc.wYear, tzi) || !SystemTimeToTzSpecificLocalTime(&tzi, &utc, &local)) local = utc;
+    const ZoneRules* zone = ZoneOfYear(utc.wYear);
+    if (!zone || !SystemTimeToTzSpecificLocalTime(&zone->tzi, &utc, &local)) local = utc;
     LocalTime lt;
     lt.year = local.wYear;
     lt.month = local.wMonth;
@@ -88,9 +117,9 @@ Time WindowsPlatform::FromLocal(const LocalTime& lt) {
         DaysFromCivil(lt.year, lt.month, lt.day) * 86400 + static_cast<std::int64_t>(lt.hour) * 3600 +
         static_cast<std::int64_t>(lt.minute) * 60 + lt.second;
     const SYSTEMTIME local = SystemTimeOf(asIfUtc);
-    TIME_ZONE_INFORMATION tzi{};
+    const ZoneRules* zone = ZoneOfYear(local.wYear);
     SYSTEMTIME utc{};
-    if (ZoneOfYear(local.wYear, tzi) && TzSpecificLocalTimeToSystemTime(&tzi, &local, &utc)) return SecondsOf(utc);
+    if (zone && TzSpecificLocalTimeToSystemTime(&zone->tzi, &local, &utc)) return SecondsOf(utc);
     return asIfUtc;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform.h"
 
@@ -54,6 +55,9 @@ public:
     // the system's messages, without handling input or ticking. `wait` may return
     // early; the waits go on until their moment has come.
     void SetWaitHook(std::function<void(int ms)> wait) { waitHook_ = std::move(wait); }
+    // The time-zone rules are read from the system once per year in question; the
+    // window calls this when the system's time or zone settings change.
+    void ForgetTimeZone();
 
     // program identity (WindowsIdentity.cpp)
     std::string ModulePath() override;
@@ -92,10 +96,13 @@ public:
 
 private:
     void RecordPowerRequest(const char* what);
+    struct ZoneRules;
+    const ZoneRules* ZoneOfYear(int year);
 
     std::string powerRecordFile_;
     std::function<void(int)> powerHandler_;
     std::function<void(int)> waitHook_;
+    std::shared_ptr<std::vector<ZoneRules>> zones_;  // rules read so far, by year (WindowsClock.cpp)
     bool resumeDelivered_ = true;  // until a suspend, a resume notification is a repeat
     bool comInitialised_ = false;
     void* instanceLock_ = nullptr;  // the mutex handle, held until the process ends

@@ -25,8 +25,9 @@ cleanup() {
 trap cleanup EXIT
 
 # The bare app, built with the same compiler and flags as a release build.
-g++ -std=c++20 -O2 -fPIC "$here/bare_timer.cpp" -o "$work/bare" $(pkg-config --cflags --libs Qt6Widgets)
-g++ -std=c++20 -O2 -fPIC "$here/bare_clock.cpp" -o "$work/bare_clock" $(pkg-config --cflags --libs Qt6Widgets)
+# shellcheck source=tests/bench/build.sh
+source "$here/../build.sh"
+bench_build_idle "$work"
 
 disp=:$((70 + RANDOM % 100))
 Xvfb "$disp" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)

@@ -20,10 +20,9 @@ out=${KALVORETH_BENCH_DIR:-$root/build/bench}/list
 mkdir -p -- "$out"
 
 echo "bench: building in $out"
-if ! { cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build "$out" -j2; } >"$out/build.log" 2>&1; then
-    cat -- "$out/build.log" >&2
-    exit 1
-fi
+# shellcheck source=tests/bench/build.sh
+source "$here/../build.sh"
+bench_build_list "$out"
 
 status=0
 echo

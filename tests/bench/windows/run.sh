@@ -12,11 +12,22 @@
 #             IDLE_SECONDS (default 60) of each program with its window shown and
 #             armed in the tray by SET (30-minute countdown), side by side, and the
 #             shared wineserver's over the same seconds; VmRSS at the end.
+#   alone     each Wine program alone, one fresh wineserver each, over
+#             ALONE_SECONDS (default 30): nothing (Wine's own floor), the bare
+#             dialog, kalvoreth.exe shown, minimised, and armed in the tray; the
+#             wake-ups of the program, of wineserver and of the prefix's other
+#             processes (explorer.exe for the tray, services...), the last two
+#             beyond the floor. Targets: shown, the program <= 5/s and wineserver's
+#             share <= the bare dialog's; minimised and armed, everything
+#             together <= 0.1/s beyond the floor; start-up <= 1.1 x the bare
+#             dialog's. Missed targets are marked "MISSED" (the exit status stays 0:
+#             on a shared machine a figure may stray).
 # The Wine figures are of the program's own process (wine keeps its pid across
 # the loader's exec); the wineserver and the prefix's services (explorer.exe for
 # the tray, services.exe...) are shared by every Wine program and counted apart.
 # The machine may be shared: CPU ms are noisy, wake-ups are not.
-# Uses build/windows (the windows preset; built when missing) and the Linux
+# Uses build/windows (the windows preset; built when missing; KALVORETH_EXE names
+# another kalvoreth.exe, e.g. an older build to compare with) and the Linux
 # program of KALVORETH_LINUX_BUILD (default build/ci, else build/release).
 # Not a test: CI does not run it.
 set -euo pipefail
@@ -27,7 +38,7 @@ runs=${1:-5}
 secs=${IDLE_SECONDS:-60}
 cd -- "$root"
 
-exe=$(find build/windows/src -name kalvoreth.exe -type f -print -quit 2>/dev/null || true)
+exe=${KALVORETH_EXE:-$(find build/windows/src -name kalvoreth.exe -type f -print -quit 2>/dev/null || true)}
 if [[ -z $exe ]]; then
     cmake --preset windows >/dev/null
     cmake --build --preset windows --target kalvoreth >/dev/null
@@ -44,9 +55,9 @@ fi
 echo "bench: $exe, $linux/src/gui/qt/kalvoreth"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalvoreth-winbench.XXXXXX")
-x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -mwindows -static \
-    -o "$work/bare.exe" "$here/bare_dialog.cpp"
-g++ -std=c++20 -O2 -o "$work/mapwait" "$here/../mapwait.cpp" -lX11
+# shellcheck source=tests/bench/build.sh
+source "$here/../build.sh"
+bench_build_windows "$work"
 
 # shellcheck source=scripts/xserver.sh
 source scripts/xserver.sh
@@ -122,6 +133,10 @@ for n in wine bare linux; do
         "$(awk -v k="$(median "$work/$n.txt" 2)" 'BEGIN { print k / 1024 }')"
 done
 
+ratio=$(awk -v a="$(median "$work/wine.txt" 1)" -v b="$(median "$work/bare.txt" 1)" 'BEGIN { printf "%.2f", b ? a / b : 0 }')
+printf 'start-up of kalvoreth.exe: %sx the bare dialog'"'"'s (target <= 1.1)%s\n' "$ratio" \
+    "$(awk -v r="$ratio" 'BEGIN { if (r > 1.1) print "  MISSED" }')"
+
 # 2. Idle seconds side by side, under a window manager: each program shown, and
 # armed by SET (the button at 11..55 x 122..136 of the 137 x 153 dialog units).
 kal_start_bg openbox openbox
@@ -141,7 +156,9 @@ window_of() { # PID -> its visible top-level window
     local w
     for w in $(xdotool search --onlyvisible --pid "$1" --name '^kalvoreth$' 2>/dev/null); do echo "$w"; return; done
 }
-for p in $pwa $pla; do kal_wait_for 100 test -n "$(window_of "$p")" || true; done
+for p in $pwa $pla; do
+    for ((i = 0; i < 100; i++)); do [[ -n $(window_of "$p") ]] && break; sleep 0.1; done
+done
 sleep 2
 set_button() { # PID: clicks SET in that program's window
     local w wx wy ww wh
@@ -173,8 +190,9 @@ state() { # PID -> "shown"/"hidden"
     if [[ -n $(window_of "$1") ]]; then echo shown; else echo hidden; fi
 }
 echo "windows: kalvoreth.exe shown $(state "$pws"), armed $(state "$pwa"); kalvoreth shown $(state "$pls"), armed $(state "$pla")"
-cpu_ms() { cat /proc/"$1"/task/*/schedstat | awk '{t += $1} END {print int(t / 1000000)}'; }
-wakes() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/{n += $2} END {print n + 0}'; }
+# (A process that ended meanwhile counts nothing.)
+cpu_ms() { { cat /proc/"$1"/task/*/schedstat 2>/dev/null || true; } | awk '{t += $1} END {print int(t / 1000000)}'; }
+wakes() { { cat /proc/"$1"/task/*/status 2>/dev/null || true; } | awk '/^voluntary_ctxt_switches/{n += $2} END {print n + 0}'; }
 rss_mb() { awk '/^VmRSS/{printf "%.1f", $2 / 1024}' /proc/"$1"/status; }
 # The wineserver of this prefix (others may run theirs on this machine).
 wsrv=""
@@ -194,4 +212,80 @@ for p in "${all[@]}"; do
     esac
     printf '%-34s %10d %12.1f %10s\n' "$label" $(($(cpu_ms "$p") - c0[$p])) \
         "$(awk -v a="${v0[$p]}" -v b="$(wakes "$p")" -v s="$secs" 'BEGIN { print (b - a) / s }')" "$(rss_mb "$p")"
+done
+
+# 3. Each Wine program alone, with a fresh wineserver of its own: what it costs
+# the wineserver and the prefix's other processes shows beside Wine's own floor.
+for p in $pws $pwa $pwb; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+alone=${ALONE_SECONDS:-30}
+prefix_pids() { # the wineserver and every process of this prefix, "pid name" each
+    local p
+    for p in $(pgrep -u "$(id -u)"); do
+        { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+            echo "$p $(cat "/proc/$p/comm" 2>/dev/null)"
+    done
+}
+fresh_server() {
+    kal_wine_stop
+    local i
+    for ((i = 0; i < 100; i++)); do [[ -z $(prefix_pids) ]] && break; sleep 0.1; done
+    kal_wine_start >/dev/null
+    sleep 5  # the prefix's services settle
+}
+# count_alone PROGRAM-PID: "program wineserver others", the wake-ups over $alone seconds
+count_alone() {
+    local list p before after ws
+    list=$(prefix_pids)
+    ws=$(awk '$2 ~ /^wineserver/ { print $1; exit }' <<<"$list")
+    before=$(for p in $(cut -d' ' -f1 <<<"$list"); do echo "$p $(wakes "$p")"; done)
+    sleep "$alone"
+    # Only the processes that lived through the whole span count.
+    after=$(for p in $(cut -d' ' -f1 <<<"$list"); do [[ -d /proc/$p ]] && echo "$p $(wakes "$p")"; done)
+    awk -v prog="$1" -v ws="$ws" 'NR == FNR { n[$1] = $2; next } ($1 in n) {
+            d = $2 - n[$1]; if ($1 == prog) pr += d; else if ($1 == ws) sv += d; else ot += d }
+        END { printf "%d %d %d\n", pr, sv, ot }' <(echo "$before") <(echo "$after")
+}
+declare -A alone_of
+for v in floor bare shown minimised armed; do
+    fresh_server
+    prog=0
+    case $v in
+    bare) start_wine "$wine_dir" bare.exe; prog=${pids[-1]} ;;
+    shown | minimised | armed)
+        setup_windows "$wine_dir/alone-$v"
+        start_wine "$wine_dir/alone-$v" kalvoreth.exe; prog=${pids[-1]}
+        for ((i = 0; i < 200; i++)); do [[ -n $(window_of "$prog") ]] && break; sleep 0.1; done
+        sleep 2
+        dismiss "$prog"
+        sleep 1
+        case $v in
+        minimised) w=$(window_of "$prog"); [[ -n $w ]] && xdotool windowminimize "$w" ;;
+        armed) set_button "$prog" ;;
+        esac
+        ;;
+    esac
+    sleep 3
+    [[ $v == floor || $v == bare ]] || echo "alone: kalvoreth.exe $v: window $(state "$prog")"
+    alone_of[$v]=$(count_alone "$prog")
+    [[ $prog == 0 ]] || { kill "$prog" 2>/dev/null || true; wait "$prog" 2>/dev/null || true; }
+done
+printf '%-34s %12s %12s %12s %12s\n' "alone, wake-ups/s over $alone s" "program" "wineserver+" "others+" "all+"
+read -r _ fsv fot <<<"${alone_of[floor]}"
+printf '%-34s %12s %12.2f %12.2f %12s\n' "nothing (Wine's floor)" "-" "$(awk -v a="$fsv" -v s="$alone" 'BEGIN { print a / s }')" \
+    "$(awk -v a="$fot" -v s="$alone" 'BEGIN { print a / s }')" "(absolute)"
+bare_sv=0
+for v in bare shown minimised armed; do
+    read -r pr sv ot <<<"${alone_of[$v]}"
+    line=$(awk -v pr="$pr" -v sv="$sv" -v ot="$ot" -v fsv="$fsv" -v fot="$fot" -v s="$alone" \
+        'BEGIN { printf "%12.2f %12.2f %12.2f %12.2f", pr / s, (sv - fsv) / s, (ot - fot) / s, (pr + sv - fsv + ot - fot) / s }')
+    [[ $v == bare ]] && bare_sv=$(awk -v sv="$sv" -v fsv="$fsv" -v s="$alone" 'BEGIN { print (sv - fsv) / s }')
+    verdict=""
+    case $v in
+    shown) verdict=$(awk -v pr="$pr" -v sv="$sv" -v fsv="$fsv" -v s="$alone" -v b="$bare_sv" \
+        'BEGIN { if (pr / s > 5 || (sv - fsv) / s > b) print "  MISSED (<= 5/s, wineserver <= the bare dialog'"'"'s)" }') ;;
+    minimised | armed) verdict=$(awk -v pr="$pr" -v sv="$sv" -v ot="$ot" -v fsv="$fsv" -v fot="$fot" -v s="$alone" \
+        'BEGIN { if ((pr + sv - fsv + ot - fot) / s > 0.1) print "  MISSED (<= 0.1/s beyond the floor)" }') ;;
+    esac
+    case $v in bare) label="bare dialog.exe" ;; *) label="kalvoreth.exe, $v" ;; esac
+    printf '%-34s %s%s\n' "$label" "$line" "$verdict"
 done

@@ -8,10 +8,8 @@ namespace kal::gui {
 
 class CommentDlg : public EditDialog {
 public:
-    enum : int { IDC_ADD = 1001, IDC_REMOVE = 1005, IDC_INNER = 1023, IDC_FROM = 1024, IDC_TO = 1025 };
-
     explicit CommentDlg(AcceptFn<CommentFields> onOk, QWidget* parent = nullptr);
-    CommentFields Fields() const;
+    CommentFields Fields();
 };
 
 }  // namespace kal::gui

@@ -62,4 +62,9 @@ void EditDialog::reject() {
     done(IDCANCEL);
 }
 
+dialog_fields::Controls EditDialog::Access() {
+    return {[this](int id) { return Text(id); }, [this](int id, const std::string& text) { SetText(id, text); },
+            [this](int id) { return IsChecked(id); }, [this](int id, bool checked) { SetChecked(id, checked); }};
+}
+
 }  // namespace kal::gui

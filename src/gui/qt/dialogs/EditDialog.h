@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "DialogFields.h"
 #include "DialogFrame.h"
 
 namespace kal::gui {
@@ -28,6 +29,8 @@ protected:
     void SetChecked(int id, bool checked);
     // Gives edit `id` the focus with its whole text selected.
     void FocusAndSelect(int id);
+    // The controls by id, for the field handling that both views share.
+    dialog_fields::Controls Access();
     // Asked when OK is pressed; true ends the dialog with IDOK.
     void SetCheck(std::function<bool()> check) { m_check = std::move(check); }
     const DialogUnits& Units() const { return m_du; }

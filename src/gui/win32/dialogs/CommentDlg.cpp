@@ -2,23 +2,17 @@
 
 namespace kal::win32 {
 
+// The template's ids are the ones the shared field handling uses.
+static_assert(IDC_W_ADD == dialog_fields::kAdd && IDC_W_REMOVE == dialog_fields::kRemove &&
+              IDC_W_INNER == dialog_fields::kInner && IDC_W_FROM == dialog_fields::kFrom &&
+              IDC_W_TO == dialog_fields::kTo);
+
 bool CommentDlg::OnInit() {
-    const CommentFields initial;
-    SetChecked(initial.mode == 1 ? IDC_W_REMOVE : IDC_W_ADD, true);
-    SetChecked(IDC_W_INNER, initial.inner);
-    SetText(IDC_W_FROM, initial.from);
-    SetText(IDC_W_TO, initial.to);
-    FocusAndSelect(IDC_W_FROM);
+    dialog_fields::ShowComment(CommentFields{}, Access());
+    FocusAndSelect(dialog_fields::kCommentFirst);
     return false;
 }
 
-bool CommentDlg::Accept() {
-    CommentFields typed;
-    typed.mode = IsChecked(IDC_W_REMOVE) ? 1 : 0;
-    typed.inner = IsChecked(IDC_W_INNER);
-    typed.from = Text(IDC_W_FROM);
-    typed.to = Text(IDC_W_TO);
-    return !m_onOk || m_onOk(typed);
-}
+bool CommentDlg::Accept() { return !m_onOk || m_onOk(dialog_fields::ReadComment(Access())); }
 
 }  // namespace kal::win32

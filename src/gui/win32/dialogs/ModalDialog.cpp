@@ -68,4 +68,9 @@ void ModalDialog::FocusAndSelect(int id) {
     SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 
+dialog_fields::Controls ModalDialog::Access() {
+    return {[this](int id) { return Text(id); }, [this](int id, const std::string& text) { SetText(id, text); },
+            [this](int id) { return IsChecked(id); }, [this](int id, bool checked) { SetChecked(id, checked); }};
+}
+
 }  // namespace kal::win32

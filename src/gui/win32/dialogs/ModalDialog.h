@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../Win32.h"
+#include "DialogFields.h"
 
 namespace kal::win32 {
 
@@ -41,6 +42,8 @@ protected:
     void LimitText(int id, int characters);
     // Gives edit `id` the focus with its whole text selected.
     void FocusAndSelect(int id);
+    // The controls by id, for the field handling that both views share.
+    dialog_fields::Controls Access();
 
 private:
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -2,29 +2,18 @@
 
 namespace kal::win32 {
 
+// The template's ids are the ones the shared field handling uses.
+static_assert(IDC_W_START_HOUR == dialog_fields::kStartHour && IDC_W_START_MINUTE == dialog_fields::kStartMinute &&
+              IDC_W_START_SECOND == dialog_fields::kStartSecond && IDC_W_END_HOUR == dialog_fields::kEndHour &&
+              IDC_W_END_MINUTE == dialog_fields::kEndMinute && IDC_W_END_SECOND == dialog_fields::kEndSecond &&
+              IDC_W_SLIDE_WIDTH == dialog_fields::kSlideWidth);
+
 bool TimeSlideDlg::OnInit() {
-    const SlideFields initial;
-    SetText(IDC_W_START_HOUR, initial.startHour);
-    SetText(IDC_W_START_MINUTE, initial.startMinute);
-    SetText(IDC_W_START_SECOND, initial.startSecond);
-    SetText(IDC_W_END_HOUR, initial.endHour);
-    SetText(IDC_W_END_MINUTE, initial.endMinute);
-    SetText(IDC_W_END_SECOND, initial.endSecond);
-    SetText(IDC_W_SLIDE_WIDTH, initial.width);
-    FocusAndSelect(IDC_W_START_HOUR);
+    dialog_fields::ShowSlide(SlideFields{}, Access());
+    FocusAndSelect(dialog_fields::kSlideFirst);
     return false;
 }
 
-bool TimeSlideDlg::Accept() {
-    SlideFields typed;
-    typed.startHour = Text(IDC_W_START_HOUR);
-    typed.startMinute = Text(IDC_W_START_MINUTE);
-    typed.startSecond = Text(IDC_W_START_SECOND);
-    typed.endHour = Text(IDC_W_END_HOUR);
-    typed.endMinute = Text(IDC_W_END_MINUTE);
-    typed.endSecond = Text(IDC_W_END_SECOND);
-    typed.width = Text(IDC_W_SLIDE_WIDTH);
-    return !m_onOk || m_onOk(typed);
-}
+bool TimeSlideDlg::Accept() { return !m_onOk || m_onOk(dialog_fields::ReadSlide(Access())); }
 
 }  // namespace kal::win32
