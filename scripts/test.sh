@@ -35,22 +35,28 @@ export DBUS_SESSION_BUS_ADDRESS=disabled:
 echo "test: virtual X server on $DISPLAY"
 
 status=0
-# A test that hangs is stopped after 5 minutes (tests may set their own TIMEOUT).
 second_try=""
-if ! ctest --preset ci --timeout 300; then
-    # The end-to-end tests share one X server and real tray hosts; a failed test
-    # is run once more on its own, and the run fails when it fails again. The
-    # ones that pass then are named at the end: a test that needs the second
-    # try is a fault to look for.
-    failed_log=build/ci/Testing/Temporary/LastTestsFailed.log
+# ctest_twice BUILD_DIR CTEST_ARGS...: runs the tests; a failed test is run
+# once more on its own, and the run fails when it fails again. The end-to-end
+# tests share one X server and real tray hosts, and a Wine start can fail on a
+# loaded machine; the tests that pass only on the second try are named at the
+# end: each is a fault to look for.
+ctest_twice() {
+    local build=$1 failed_log first_failed still_failed name result=0
+    shift
+    ctest "$@" && return 0
+    failed_log=$build/Testing/Temporary/LastTestsFailed.log
     first_failed=$(sed -n 's/^[0-9]*://p' "$failed_log" 2>/dev/null || true)
     echo "test: the failed tests once more"
-    ctest --preset ci --timeout 300 --rerun-failed --output-on-failure || status=$?
-    still_failed=$( ((status == 0)) || sed -n 's/^[0-9]*://p' "$failed_log" 2>/dev/null || true)
+    ctest "$@" --rerun-failed --output-on-failure || result=$?
+    still_failed=$( ((result == 0)) || sed -n 's/^[0-9]*://p' "$failed_log" 2>/dev/null || true)
     for name in $first_failed; do
         grep -qxF -- "$name" <<<"$still_failed" || second_try+="${second_try:+ }$name"
     done
-fi
+    return "$result"
+}
+# A test that hangs is stopped after 5 minutes (tests may set their own TIMEOUT).
+ctest_twice build/ci --preset ci --timeout 300 || status=$?
 echo "test: the core and the command line under the sanitizers"
 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan --timeout 300 || status=$?
 echo "test: fuzz smoke run"
@@ -70,6 +76,6 @@ cmake --build --preset windows
 source scripts/wine-env.sh
 KAL_CLEANUP_EXTRA=kal_wine_stop
 kal_wine_start
-ctest --preset windows -j2 || status=$?
+ctest_twice build/windows --preset windows -j2 || status=$?
 [[ -z $second_try ]] || echo "test: passed only on the second try: $second_try"
 exit "$status"
