@@ -4,6 +4,7 @@
 //
 //   kalvoreth_window_test.exe CASE PATH-OF-KALVORETH.EXE
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -309,6 +310,82 @@ void PowerRequestAtDeadline(const std::string& program) {
     Kill(run);
 }
 
+// A forward step of the wall clock over the deadline, told to the program as
+// Windows tells it (WM_TIMECHANGE), while its window is in the tray and its timer
+// sleeps until the quit notice's moment: the notice and the shutdown come at
+// once, late, not when the timer would have come. The wall clock of this test and
+// of the program it starts is the real one plus an offset that libfaketime reads
+// from a file (the test runs with the library preloaded and KAL_FAKETIME_FILE
+// naming that file); the monotonic clock, and Wine's timers, keep to the real one.
+void ClockStepOverTheDeadline(const std::string& program) {
+    char file[512] = {};
+    if (!GetEnvironmentVariableA("KAL_FAKETIME_FILE", file, sizeof file)) {
+        std::printf("SKIP: no libfaketime\n");
+        std::exit(77);
+    }
+    const std::wstring offsetFile = WindowsPath(file);
+    // The file is read on every look at the clock: it is replaced whole, never seen half written.
+    const auto setOffset = [&](long long seconds) {
+        const std::wstring fresh = offsetFile + L".new";
+        {
+            std::ofstream out(fresh.c_str(), std::ios::binary | std::ios::trunc);
+            out << (seconds >= 0 ? "+" : "") << seconds << "\n";
+        }
+        Expect(MoveFileExW(fresh.c_str(), offsetFile.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE, "the clock's offset is set");
+    };
+    setOffset(0);
+    const Installation inst = Install(program);
+    const std::wstring record = inst.File(L"power.txt");
+    SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", record.c_str());
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", nullptr);
+
+    // The set time: more than the extend prompt's 3 minutes ahead, so that
+    // nothing is due before the step.
+    std::time_t now = std::time(nullptr);
+    std::time_t deadline = now - now % 60 + 240;
+    if (deadline - now < 200) deadline += 60;
+    std::tm lt{};
+    localtime_s(&lt, &deadline);
+    Click(main, 1005);
+    Expect(WaitFor(5000, [&] { return Checked(main, 1005); }), "the set-time radio is selected");
+    SendDlgItemMessageW(main, 1006, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(lt.tm_hour).c_str()));
+    SendDlgItemMessageW(main, 1007, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(lt.tm_min).c_str()));
+    Click(main, 1011);
+    Expect(WaitFor(5000, [&] { return !IsWindowVisible(main); }), "SET arms and hides the window");
+    // The timer now sleeps until the next minute: the step comes early in a
+    // minute, at least 20 s before that.
+    Expect(WaitFor(65000, [] {
+               const std::time_t t = std::time(nullptr);
+               return t % 60 >= 2 && t % 60 <= 40;
+           }),
+           "a moment early in a minute");
+
+    // The clock steps over the extend prompt and the quit notice, to 5 s after the deadline.
+    setOffset(static_cast<long long>(deadline - std::time(nullptr)) + 5);
+    const ULONGLONG stepped = GetTickCount64();
+    SendMessageTimeoutW(main, WM_TIMECHANGE, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    HWND quit = WaitDialogWith(run.pid, IDCANCEL, 5000);
+    Expect(quit != nullptr, "the quit notice opens at once after the step");
+    Expect(GetTickCount64() - stepped <= 5000, "at once, not when the timer would have come");
+    ExpectEq(ItemText(quit, kMessageBoxText), "終了します", "quit notice text");
+    Click(quit, IDOK);
+    auto recorded = [&] {
+        std::ifstream in(record.c_str());
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("shutdown", 0) == 0) return true;
+        return false;
+    };
+    Expect(WaitFor(5000, recorded), "the shutdown request was recorded soon after the step");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+    setOffset(0);
+}
+
 // A blocking wait of the list run (the normal-start wait of 6 s before its wheel
 // event) keeps the window alive: it answers messages within a second, so Windows
 // never calls it "not responding"; no tick runs, and a click on SET waits until
@@ -413,6 +490,7 @@ int main(int argc, char** argv) {
         {"user-changes", UserChangesReachTheLogic},
         {"open-file", OpenFileDialogOpens},
         {"fresh-file-zone", FreshFileFromAnotherZone},
+        {"clock-step", ClockStepOverTheDeadline},
     };
     if (argc != 3 || !cases.count(argv[1])) {
         std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);

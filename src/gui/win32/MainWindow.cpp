@@ -130,28 +130,51 @@ void MainWindow::AcceptDropFiles() { DragAcceptFiles(m_hwnd, TRUE); }
 
 void MainWindow::ArmTick() {
     if (!m_tickRunning || m_waitDepth > 0) {
-        KillTimer(m_hwnd, kTickTimer);
-        m_timerDueMs = -1;
+        KillTick();
         return;
     }
     // Each setting of the timer is a call into the system: only when the moment changed.
     if (m_timerDueMs == m_tickDueMs) return;
-    long long left = m_tickDueMs - WallMs();
+    // The timer repeats: when its next firing comes a little after the moment, it
+    // stays as it is (the clock's ticks, a second apart, keep one timer going).
+    if (m_timerNextMs >= m_tickDueMs && m_timerNextMs <= m_tickDueMs + kTimerLateMs) {
+        m_timerDueMs = m_tickDueMs;
+        return;
+    }
+    const long long now = WallMs();
+    long long left = m_tickDueMs - now;
     if (left < USER_TIMER_MINIMUM) left = USER_TIMER_MINIMUM;
     if (left > 24LL * 3600 * 1000) left = 24LL * 3600 * 1000;
+    // A moment just under a second away: the timer fires once a second from now,
+    // so that the following seconds need no new setting.
+    if (left >= 1000 - kTimerLateMs && left < 1000) left = 1000;
     SetTimer(m_hwnd, kTickTimer, static_cast<UINT>(left), nullptr);
     m_timerDueMs = m_tickDueMs;
+    m_timerRateMs = left;
+    m_timerNextMs = now + left;
+}
+
+void MainWindow::KillTick() {
+    KillTimer(m_hwnd, kTickTimer);
+    m_timerDueMs = -1;
+    m_timerNextMs = -1;
 }
 
 void MainWindow::OnTickTimer() {
-    // A window timer repeats: below it is set again for the next moment, or killed.
+    // The timer goes on firing at its rate from this firing; one that came much
+    // later than that (the thread was busy) has no known next firing.
+    const long long fired = WallMs();
+    if (m_timerNextMs >= 0 && fired <= m_timerNextMs + kTimerLateMs && fired + kTimerLateMs >= m_timerNextMs)
+        m_timerNextMs += m_timerRateMs;
+    else
+        m_timerNextMs = -1;
     m_timerDueMs = -1;
     if (!m_tickRunning || m_waitDepth > 0 || !m_dlg) {
-        KillTimer(m_hwnd, kTickTimer);
+        KillTick();
         return;
     }
     // A timer may come a little early: the moment's second must have begun.
-    if (WallMs() < m_tickDueMs) {
+    if (fired < m_tickDueMs) {
         ArmTick();
         return;
     }
@@ -179,8 +202,7 @@ void MainWindow::StartTimer(int ms) {
 
 void MainWindow::StopTimer() {
     m_tickRunning = false;
-    KillTimer(m_hwnd, kTickTimer);
-    m_timerDueMs = -1;
+    KillTick();
 }
 
 void MainWindow::ScheduleTick(Time at, int withinMs) {
@@ -251,8 +273,7 @@ void MainWindow::WaitKeepingAlive(int ms) {
 void MainWindow::EndDialog() {
     // The window goes once the loop has ended and the logic has let go of it.
     m_quitRequested = true;
-    KillTimer(m_hwnd, kTickTimer);
-    m_timerDueMs = -1;
+    KillTick();
     ::ShowWindow(m_hwnd, SW_HIDE);
     PostQuitMessage(0);
 }

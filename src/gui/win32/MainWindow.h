@@ -104,6 +104,7 @@ private:
     HWND Item(int id) const;
     void OnEditChanged(int id);
     void OnButtonClicked(int id);
+    void ShowPendingClock();
     // (MainWindowProc.cpp)
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -124,13 +125,14 @@ private:
     // message boxes, menus), also while a tick runs one: the loop then ticks while
     // the outer tick waits for it.
     void ArmTick();
+    void KillTick();
     void OnTickTimer();
     void TickAtOnce();
     // A call into the logic for a user action or a notice: held while a blocking wait
     // runs, then made; a tick at once after each.
     void Deliver(std::function<void()> call);
     void FlushDeferred();
-    bool SendTray(DWORD message, int iconId, const std::string& tip);
+    bool SendTray(DWORD message, int iconId, const std::string& tip, bool withIcon);
 
     HWND m_hwnd = nullptr;
     CKalvorethDlg* m_dlg = nullptr;
@@ -149,6 +151,7 @@ private:
     UINT m_taskbarCreated = 0;
     bool m_trayAdded = false;
     int m_trayIconId = 0;
+    bool m_trayIconShown = false;  // the shell holds the icon of m_trayIconId
     std::string m_trayTip;
     bool m_hiddenByLogic = false;
     bool m_quitRequested = false;
@@ -157,6 +160,10 @@ private:
     long long m_tickDueMs = 0;  // wall clock, ms since 1970
     int m_tickDepth = 0;        // ticks running, one inside the other
     long long m_timerDueMs = -1;  // the moment the window's timer is set for; -1: none
+    long long m_timerNextMs = -1;  // when the repeating timer fires next, wall clock; -1: not known
+    long long m_timerRateMs = 0;   // its rate
+    static constexpr long long kTimerLateMs = 30;  // how late a tick may come and still do
+    bool m_clockPending = false;   // the clock label's text waits for the window to be on screen
     int m_waitDepth = 0;        // blocking waits running
     bool m_quitDuringWait = false;
     int m_quitCode = 0;

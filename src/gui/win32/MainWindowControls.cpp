@@ -63,10 +63,25 @@ void MainWindow::SetItemText(int id, const std::string& text) {
     if (*known == text) return;
     HWND control = Item(id);
     if (!control) return;
+    // The clock of a window that is not on screen (hidden in the tray, minimised)
+    // is set when the window comes back: its minute ticks then cost no call.
+    if (id == IDC_W_CLOCK && !IsWindowOnScreen()) {
+        known = text;
+        m_clockPending = true;
+        return;
+    }
+    if (id == IDC_W_CLOCK) m_clockPending = false;
     m_settingText = true;
     SetWindowTextW(control, Wide(text).c_str());
     m_settingText = false;
     known = text;
+}
+
+void MainWindow::ShowPendingClock() {
+    if (!m_clockPending) return;
+    m_clockPending = false;
+    const std::optional<std::string>& known = m_itemTexts[ControlSlot(IDC_W_CLOCK)];
+    if (HWND control = Item(IDC_W_CLOCK); control && known) SetWindowTextW(control, Wide(*known).c_str());
 }
 
 int MainWindow::GetRadioIndex() {

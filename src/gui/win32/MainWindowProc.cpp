@@ -87,11 +87,16 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         // The clock was set, or the time zone may have changed: the zone is read
         // again, and a tick at once catches up with what fell due.
         if (m_timeChangeSink) m_timeChangeSink();
+        // The timer was set on the old clock: what it is set for no longer says when it fires.
+        m_timerDueMs = -1;
+        m_timerNextMs = -1;
         TickAtOnce();
         return FALSE;
     case WM_SHOWWINDOW:
     case WM_SIZE:
         // Shown, hidden, minimised or restored: the clock label's ticks start or stop.
+        // A window coming on screen shows the clock's last time before it paints.
+        if ((msg == WM_SHOWWINDOW && wp) || (msg == WM_SIZE && wp != SIZE_MINIMIZED)) ShowPendingClock();
         TickAtOnce();
         return FALSE;
     case WM_COMMAND:
@@ -213,6 +218,13 @@ void MainWindow::OnDropFiles(HDROP drop) {
 }
 
 INT_PTR MainWindow::OnColorStatic(HDC dc, HWND control) {
+    if (control == Item(IDC_W_CLOCK)) {
+        // The colours the dialog would give it, without its look-up of the theme
+        // (a call to the system on each of the clock's seconds under Wine).
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+    }
     if (control != Item(IDC_W_INDICATOR) || !m_indicatorBrush) return FALSE;
     SetBkColor(dc, RGB(m_indicatorColour->r, m_indicatorColour->g, m_indicatorColour->b));
     return reinterpret_cast<INT_PTR>(m_indicatorBrush);
