@@ -645,6 +645,7 @@ TEST(WindowsFileBytes, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
     const std::string key = Narrow(journalPath.stem().wstring()).substr(8);
     auto cutShort = [&] {
         WriteFile(list, mixed);
+        std::filesystem::create_directories(journalPath.parent_path());
         WriteFile(journalPath, kal::journal::Encode({Utf8(list), key, old, fresh}));
     };
     std::string s;
@@ -669,9 +670,12 @@ TEST(WindowsFileBytes, ARewriteInPlaceCutShortIsUndoneByTheNextAccess) {
     }
     EXPECT_TRUE(kal::ReadFileBytes(Utf8(list), s));
     EXPECT_EQ(s, old);
-    // A normal rewrite of the hard-linked list leaves no journal behind.
+    EXPECT_FALSE(std::filesystem::exists(appData / L"Kalvoreth"));  // it went with its last journal
+    // A normal rewrite of the hard-linked list leaves no journal behind, nor
+    // the folder, so that reads need not ask which file they read.
     EXPECT_TRUE(kal::ReplaceFileBytes(Utf8(list), "f.txt"));
-    EXPECT_TRUE(std::filesystem::is_empty(appData / L"Kalvoreth"));
+    EXPECT_EQ(RawRead(list), "f.txt");
+    EXPECT_FALSE(std::filesystem::exists(appData / L"Kalvoreth"));
     SetEnvironmentVariableW(L"LOCALAPPDATA", had ? saved : nullptr);
 }
 

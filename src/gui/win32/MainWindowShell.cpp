@@ -17,19 +17,24 @@ int TrayResource(int iconId) { return iconId == IDI_APP_QUIT ? IDI_APP_QUIT : ID
 
 // ---- tray ----
 
-bool MainWindow::SendTray(DWORD message, int iconId, const std::string& tip) {
+bool MainWindow::SendTray(DWORD message, int iconId, const std::string& tip, bool withIcon) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
     data.hWnd = m_hwnd;
     data.uID = kTrayId;
     HICON icon = nullptr;
     if (message != NIM_DELETE) {
-        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        data.uFlags = NIF_MESSAGE | NIF_TIP;
         data.uCallbackMessage = kTrayCallback;
-        icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(TrayResource(iconId)),
-                                             IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                             GetSystemMetrics(SM_CYSMICON), 0));
-        data.hIcon = icon;
+        // The icon goes with the record only when it is new to the shell: handing
+        // it over costs the shell a copy of its pixels, each minute the tip changes.
+        if (withIcon) {
+            icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(TrayResource(iconId)),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0));
+            data.uFlags |= NIF_ICON;
+            data.hIcon = icon;
+        }
         // The tip is cut to what the record holds (the logic keeps it to 63 characters).
         const std::wstring wide = Wide(tip);
         wcsncpy(data.szTip, wide.c_str(), sizeof data.szTip / sizeof data.szTip[0] - 1);
@@ -43,27 +48,33 @@ bool MainWindow::SendTray(DWORD message, int iconId, const std::string& tip) {
 bool MainWindow::TrayAdd(int iconId, const std::string& tip) {
     m_trayIconId = iconId;
     m_trayTip = tip;
-    m_trayAdded = SendTray(NIM_ADD, iconId, tip);
+    m_trayAdded = SendTray(NIM_ADD, iconId, tip, true);
+    m_trayIconShown = m_trayAdded;
     return m_trayAdded;
 }
 
 bool MainWindow::TrayModify(int iconId, const std::string& tip) {
+    const bool withIcon = !m_trayIconShown || iconId != m_trayIconId;
     m_trayIconId = iconId;
     m_trayTip = tip;
-    return SendTray(NIM_MODIFY, iconId, tip);
+    const bool accepted = SendTray(NIM_MODIFY, iconId, tip, withIcon);
+    // A refused change leaves the shell's icon unknown: the next one sends it again.
+    m_trayIconShown = accepted;
+    return accepted;
 }
 
 bool MainWindow::TrayDelete() {
     const bool wasAdded = m_trayAdded;
     m_trayAdded = false;
-    return SendTray(NIM_DELETE, 0, {}) || !wasAdded;
+    m_trayIconShown = false;
+    return SendTray(NIM_DELETE, 0, {}, false) || !wasAdded;
 }
 
 void MainWindow::ReaddTrayIcon() {
     // The shell restarted and lost the icon: without it a window hidden in the
     // tray could not be reached again.
     if (m_trayAdded) {
-        SendTray(NIM_ADD, m_trayIconId, m_trayTip);
+        m_trayIconShown = SendTray(NIM_ADD, m_trayIconId, m_trayTip, true);
         return;
     }
     // A tray that was not there when the logic asked for it has come: the logic

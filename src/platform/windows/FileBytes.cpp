@@ -86,16 +86,14 @@ private:
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// What a file is, by its handle: a regular file on a disk, or not.
-bool Inspect(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
-    if (GetFileType(h) != FILE_TYPE_DISK) return Fail(FileFault::NotRegular);
-    if (!GetFileInformationByHandle(h, &info)) return FailWithLast();
-    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return Fail(FileFault::NotRegular);
-    return true;
+// What a file is: a regular file on a disk, or not.
+bool IsOnDisk(HANDLE h) { return GetFileType(h) == FILE_TYPE_DISK || Fail(FileFault::NotRegular); }
+bool IsRegular(DWORD attributes) {
+    return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) || Fail(FileFault::NotRegular);
 }
 
-// Opens an existing regular file (links are followed by the system).
-Handle OpenRegular(const std::wstring& path, DWORD access, BY_HANDLE_FILE_INFORMATION& info) {
+// Opens an existing file (links are followed by the system).
+Handle OpenExisting(const std::wstring& path, DWORD access) {
     if (path.empty()) {
         Fail(FileFault::Missing);
         return Handle();
@@ -107,15 +105,38 @@ Handle OpenRegular(const std::wstring& path, DWORD access, BY_HANDLE_FILE_INFORM
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) Fail(FileFault::NotRegular);
         else FailWith(error);
-        return h;
     }
-    if (!Inspect(h.get(), info)) return Handle();
     return h;
 }
 
+// Opens an existing regular file, with its full information (which file it is).
+Handle OpenRegular(const std::wstring& path, DWORD access, BY_HANDLE_FILE_INFORMATION& info) {
+    Handle h = OpenExisting(path, access);
+    if (!h.valid()) return h;
+    if (!IsOnDisk(h.get())) return Handle();
+    if (!GetFileInformationByHandle(h.get(), &info)) {
+        FailWithLast();
+        return Handle();
+    }
+    if (!IsRegular(info.dwFileAttributes)) return Handle();
+    return h;
+}
+
+// The same, when what the file is matters but not which file it is: its
+// attributes only (the volume's serial number, which the full information
+// holds, costs a question to the system's mount manager under Wine, on each of
+// the list's reloads).
 Handle OpenRegular(const std::wstring& path, DWORD access) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    return OpenRegular(path, access, info);
+    Handle h = OpenExisting(path, access);
+    if (!h.valid()) return h;
+    if (!IsOnDisk(h.get())) return Handle();
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic)) {
+        FailWithLast();
+        return Handle();
+    }
+    if (!IsRegular(basic.FileAttributes)) return Handle();
+    return h;
 }
 
 bool IsReadOnly(const BY_HANDLE_FILE_INFORMATION& info) { return (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0; }
@@ -382,6 +403,11 @@ std::wstring JournalFolder(bool make) {
     return folder;
 }
 
+// The folder goes with its last journal (removing fails while another is
+// there): a read then needs to ask nothing about its file (which file it is)
+// to know that no journal can be waiting for it.
+void DropJournalFolder(const std::wstring& folder) { RemoveDirectoryW(folder.c_str()); }
+
 std::string JournalKey(const BY_HANDLE_FILE_INFORMATION& info) {
     char key[40];
     snprintf(key, sizeof key, "%08lx-%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
@@ -436,13 +462,19 @@ Recovery RecoverFrom(const std::wstring& folder, HANDLE h, const BY_HANDLE_FILE_
     // A journal that does not read back is none of ours to act on: only a
     // complete one ever gets its name.
     DeleteFileW(path.c_str());
+    DropJournalFolder(folder);
     return Recovery::Done;
 }
 
-// The recovery for a file known by its path (on a read of it).
-void RecoverPath(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& info) {
+// The recovery for a file known by its path, open in `h` (on a read of it).
+// Which file it is is asked only when journals are kept at all.
+void RecoverPath(const std::wstring& path, HANDLE h_read) {
     const std::wstring folder = JournalFolder(false);
-    if (folder.empty() || GetFileAttributesW(JournalPath(folder, info).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    if (folder.empty()) return;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h_read, &info) ||
+        GetFileAttributesW(JournalPath(folder, info).c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
     BY_HANDLE_FILE_INFORMATION again{};
     Handle h = OpenRegular(path, GENERIC_READ | GENERIC_WRITE, again);
     if (h.valid() && JournalKey(again) == JournalKey(info)) RecoverFrom(folder, h.get(), again);
@@ -460,6 +492,7 @@ bool RewriteInPlace(const std::wstring& target, const std::string& bytes) {
     if (folder.empty()) return Fail(FileFault::Failed);  // no safe place for the old contents
     const Recovery earlier = RecoverFrom(folder, h.get(), info);
     if (earlier == Recovery::Busy || earlier == Recovery::Failed) return Fail(FileFault::Failed);
+    CreateDirectoryW(folder.c_str(), nullptr);  // the recovery may have taken the folder away
     journal::Entry entry{win::NarrowUtf8(target), JournalKey(info), {}, bytes};
     if (!SeekTo(h.get(), 0) || !ReadAll(h.get(), entry.old)) return false;
     if (entry.old == bytes) return h.Close() ? Succeed() : FailWithLast();
@@ -471,6 +504,8 @@ bool RewriteInPlace(const std::wstring& target, const std::string& bytes) {
     RemoveLeftovers(journalPath);
     std::wstring tmp, unused;
     Handle j = CreateTemporaryBeside(journalPath, FILE_ATTRIBUTE_NORMAL, tmp, unused);
+    if (!j.valid() && GetLastError() == ERROR_PATH_NOT_FOUND && CreateDirectoryW(folder.c_str(), nullptr))
+        j = CreateTemporaryBeside(journalPath, FILE_ATTRIBUTE_NORMAL, tmp, unused);  // another rewrite took it away
     if (!j.valid()) return false;
     j.Close();
     j = Handle(CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -494,6 +529,7 @@ bool RewriteInPlace(const std::wstring& target, const std::string& bytes) {
     else if (error == ERROR_SUCCESS) error = GetLastError();
     DeleteFileW(journalPath.c_str());  // gone when the handle closes: it shares deleting
     j.Close();
+    DropJournalFolder(folder);
     return ok ? Succeed() : FailWith(error);
 }
 
@@ -503,14 +539,13 @@ FileFault LastFileFault() { return t_fault; }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
     const std::wstring wide = win::WidenUtf8(path);
-    BY_HANDLE_FILE_INFORMATION info{};
-    Handle h = OpenRegular(wide, GENERIC_READ, info);
+    Handle h = OpenRegular(wide, GENERIC_READ);
     if (!h.valid() && LastFileFault() == FileFault::Missing && !wide.empty()) {
         RecoverReplaced(wide);  // a replace cut short may have moved it aside
-        h = OpenRegular(wide, GENERIC_READ, info);
+        h = OpenRegular(wide, GENERIC_READ);
     }
     if (!h.valid()) return false;
-    RecoverPath(wide, info);  // a rewrite in place that was cut short is undone first
+    RecoverPath(wide, h.get());  // a rewrite in place that was cut short is undone first
     if (!ReadAll(h.get(), out)) return false;
     return Succeed();
 }
