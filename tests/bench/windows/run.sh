@@ -83,8 +83,17 @@ mkdir -p -- "$wine_dir"
 cp -- "$work/bare.exe" "$wine_dir/"
 
 # Program folders: the Windows one inside the prefix, the Linux one with a
-# private home whose desktop entry is in place (no reminder shows).
+# private home whose desktop entry is in place. Both start without the reminder
+# box of a missing desktop shortcut (which would be the first window to map):
+# on Windows a file of the shortcut's name on the prefix's desktop is enough.
+desktop_link() {
+    local d
+    for d in "$WINEPREFIX"/drive_c/users/*/Desktop; do
+        [[ $d == */Public/Desktop ]] || : >"$d/kalvoreth.lnk"
+    done
+}
 setup_windows() { # DIR
+    desktop_link
     mkdir -p -- "$1"
     cp -- "$exe" "$1/kalvoreth.exe"
     scripts/make-settings.sh "$1" >/dev/null
@@ -172,8 +181,8 @@ set_button() { # PID: clicks SET in that program's window
     [[ -n ${BENCH_DEBUG:-} ]] && echo "SET of $1 at $wx,$wy ${ww}x$wh" >&2
     xdotool mousemove $((wx + ww * 33 / 137)) $((wy + wh * 135 / 153)) click 1 mousemove 5 5
 }
-# The Windows copies have no desktop shortcut: their reminder box goes first
-# (Return to the focused box), for each of them.
+# A box that shows nonetheless (a fresh wineserver's prefix, say) is answered
+# (Return to the focused box).
 dismiss() { # PID: presses Return in every window of PID smaller than its main window
     local w main
     main=$(window_of "$1")
