@@ -145,9 +145,10 @@ void MainWindow::ArmTick() {
     long long left = m_tickDueMs - now;
     if (left < USER_TIMER_MINIMUM) left = USER_TIMER_MINIMUM;
     if (left > 24LL * 3600 * 1000) left = 24LL * 3600 * 1000;
-    // A moment just under a second away: the timer fires once a second from now,
-    // so that the following seconds need no new setting.
-    if (left >= 1000 - kTimerLateMs && left < 1000) left = 1000;
+    // A moment just under whole seconds away (the next second, the next minute,
+    // from a tick that came a little late): the timer fires at that many whole
+    // seconds from now, so that the following ticks at the same pace need no new setting.
+    if (left % 1000 >= 1000 - kTimerLateMs) left += 1000 - left % 1000;
     SetTimer(m_hwnd, kTickTimer, static_cast<UINT>(left), nullptr);
     m_timerDueMs = m_tickDueMs;
     m_timerRateMs = left;

@@ -104,7 +104,7 @@ private:
     HWND Item(int id) const;
     void OnEditChanged(int id);
     void OnButtonClicked(int id);
-    void ShowPendingClock();
+    void ShowPendingTexts();
     // (MainWindowProc.cpp)
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR Handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -142,6 +142,7 @@ private:
     std::array<HWND, kControlCount> m_items{};
     std::array<std::optional<std::string>, kControlCount> m_itemTexts;
     std::array<std::optional<bool>, kControlCount> m_itemChecks;
+    std::array<bool, kControlCount> m_textPending{};  // set while the window was not on screen
     bool m_settingText = false;  // the logic's SetItemText is under way
     std::optional<std::string> m_caption;
     HICON m_iconLarge = nullptr;
@@ -163,7 +164,6 @@ private:
     long long m_timerNextMs = -1;  // when the repeating timer fires next, wall clock; -1: not known
     long long m_timerRateMs = 0;   // its rate
     static constexpr long long kTimerLateMs = 30;  // how late a tick may come and still do
-    bool m_clockPending = false;   // the clock label's text waits for the window to be on screen
     int m_waitDepth = 0;        // blocking waits running
     bool m_quitDuringWait = false;
     int m_quitCode = 0;

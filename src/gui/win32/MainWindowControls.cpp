@@ -63,25 +63,34 @@ void MainWindow::SetItemText(int id, const std::string& text) {
     if (*known == text) return;
     HWND control = Item(id);
     if (!control) return;
-    // The clock of a window that is not on screen (hidden in the tray, minimised)
-    // is set when the window comes back: its minute ticks then cost no call.
-    if (id == IDC_W_CLOCK && !IsWindowOnScreen()) {
+    // The texts of a window that is not on screen (hidden in the tray, minimised)
+    // are put in place when it comes back: its minute ticks (the clock, the
+    // countdown's end in the edits) then cost no call and no repaint.
+    const std::size_t slot = ControlSlot(id);
+    if (!IsWindowOnScreen()) {
         known = text;
-        m_clockPending = true;
+        m_textPending[slot] = true;
         return;
     }
-    if (id == IDC_W_CLOCK) m_clockPending = false;
+    m_textPending[slot] = false;
     m_settingText = true;
     SetWindowTextW(control, Wide(text).c_str());
     m_settingText = false;
     known = text;
 }
 
-void MainWindow::ShowPendingClock() {
-    if (!m_clockPending) return;
-    m_clockPending = false;
-    const std::optional<std::string>& known = m_itemTexts[ControlSlot(IDC_W_CLOCK)];
-    if (HWND control = Item(IDC_W_CLOCK); control && known) SetWindowTextW(control, Wide(*known).c_str());
+void MainWindow::ShowPendingTexts() {
+    for (int id = kFirstControl; id < kFirstControl + kControlCount; ++id) {
+        const std::size_t slot = ControlSlot(id);
+        if (!m_textPending[slot]) continue;
+        m_textPending[slot] = false;
+        const std::optional<std::string>& known = m_itemTexts[slot];
+        HWND control = Item(id);
+        if (!control || !known) continue;
+        m_settingText = true;
+        SetWindowTextW(control, Wide(*known).c_str());
+        m_settingText = false;
+    }
 }
 
 int MainWindow::GetRadioIndex() {

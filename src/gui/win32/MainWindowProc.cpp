@@ -95,8 +95,8 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SHOWWINDOW:
     case WM_SIZE:
         // Shown, hidden, minimised or restored: the clock label's ticks start or stop.
-        // A window coming on screen shows the clock's last time before it paints.
-        if ((msg == WM_SHOWWINDOW && wp) || (msg == WM_SIZE && wp != SIZE_MINIMIZED)) ShowPendingClock();
+        // A window coming on screen shows the logic's last texts before it paints.
+        if ((msg == WM_SHOWWINDOW && wp) || (msg == WM_SIZE && wp != SIZE_MINIMIZED)) ShowPendingTexts();
         TickAtOnce();
         return FALSE;
     case WM_COMMAND:
