@@ -9,12 +9,14 @@
 #             Wine, a bare native dialog with a 100 ms timer under Wine (Wine's own
 #             cost), and the Linux kalvoreth;
 #   idle      CPU ms and wake-ups (voluntary context switches, all threads) over
-#             IDLE_SECONDS (default 60) of each program with its window shown and
-#             armed in the tray by SET (30-minute countdown), side by side, and the
-#             shared wineserver's over the same seconds; VmRSS at the end.
+#             IDLE_SECONDS (default 60) of kalvoreth.exe with its window shown and
+#             of the bare dialog, side by side, and the shared wineserver's over
+#             the same seconds; VmRSS at the end (the Linux program's idle cost:
+#             tests/bench/idle/run.sh).
 #   alone     each Wine program alone, one fresh wineserver each, over
-#             ALONE_SECONDS (default 30): nothing (Wine's own floor), the bare
-#             dialog, kalvoreth.exe shown, minimised, and armed in the tray; the
+#             ALONE_SECONDS (default 60: one minute tick falls in it): nothing
+#             (Wine's own floor), the bare dialog, kalvoreth.exe shown,
+#             minimised, and armed in the tray; the
 #             wake-ups of the program, of wineserver and of the prefix's other
 #             processes (explorer.exe for the tray, services...), the last two
 #             beyond the floor. Targets: shown, the program <= 5/s and wineserver's
@@ -112,7 +114,7 @@ linux_env() { # DIR CMD...
     (cd -- "$d" && HOME=$d/home XDG_CONFIG_HOME=$d/home/.config XDG_DATA_HOME=$d/home/.local/share \
         XDG_RUNTIME_DIR=$d/run exec "$@")
 }
-for v in start shown armed; do setup_windows "$wine_dir/$v"; setup_linux "$work/$v"; done
+setup_windows "$wine_dir/start"; setup_windows "$wine_dir/shown"; setup_linux "$work/start"
 
 # 1. Start-up and memory, alternating, after one discarded warm-up each.
 measure() { # NAME -> appends "ms kB" to $work/NAME.txt
@@ -146,29 +148,21 @@ ratio=$(awk -v a="$(median "$work/wine.txt" 1)" -v b="$(median "$work/bare.txt" 
 printf 'start-up of kalvoreth.exe: %sx the bare dialog'"'"'s (target <= 1.1)%s\n' "$ratio" \
     "$(awk -v r="$ratio" 'BEGIN { if (r > 1.1) print "  MISSED" }')"
 
-# 2. Idle seconds side by side, under a window manager: each program shown, and
-# armed by SET (the button at 11..55 x 122..136 of the 137 x 153 dialog units).
+# 2. Idle seconds side by side, under a window manager: kalvoreth.exe shown and
+# the bare dialog, with the wineserver they share. (Armed and minimised are
+# measured alone, below; the Linux program's idle cost by tests/bench/idle/run.sh.)
 kal_start_bg openbox openbox
 sleep 1
 start_wine() { (cd -- "$1" && exec wine "$2") </dev/null >/dev/null 2>&1 & pids+=($!); }
-start_linux() {
-    (cd -- "$1" && HOME=$1/home XDG_CONFIG_HOME=$1/home/.config XDG_DATA_HOME=$1/home/.local/share \
-        XDG_RUNTIME_DIR=$1/run exec ./kalvoreth) </dev/null >/dev/null 2>&1 &
-    pids+=($!)
-}
 start_wine "$wine_dir/shown" kalvoreth.exe; pws=${pids[-1]}
-start_wine "$wine_dir/armed" kalvoreth.exe; pwa=${pids[-1]}
 start_wine "$wine_dir" bare.exe; pwb=${pids[-1]}
-start_linux "$work/shown"; pls=${pids[-1]}
-start_linux "$work/armed"; pla=${pids[-1]}
 window_of() { # PID -> its visible top-level window
     local w
     for w in $(xdotool search --onlyvisible --pid "$1" --name '^kalvoreth$' 2>/dev/null); do echo "$w"; return; done
 }
-for p in $pwa $pla; do
-    for ((i = 0; i < 100; i++)); do [[ -n $(window_of "$p") ]] && break; sleep 0.1; done
-done
+for ((i = 0; i < 100; i++)); do [[ -n $(window_of "$pws") ]] && break; sleep 0.1; done
 sleep 2
+# SET is the button at 11..55 x 122..136 of the 137 x 153 dialog units.
 set_button() { # PID: clicks SET in that program's window
     local w wx wy ww wh
     w=$(window_of "$1")
@@ -180,6 +174,7 @@ set_button() { # PID: clicks SET in that program's window
         /^  Width:/{print "ww=" $NF} /^  Height:/{print "wh=" $NF}')"
     [[ -n ${BENCH_DEBUG:-} ]] && echo "SET of $1 at $wx,$wy ${ww}x$wh" >&2
     xdotool mousemove $((wx + ww * 33 / 137)) $((wy + wh * 135 / 153)) click 1 mousemove 5 5
+    [[ -z ${BENCH_DEBUG:-} ]] || import -window root "${TMPDIR:-/tmp}/kalvoreth-winbench-set-$1.png"
 }
 # A box that shows nonetheless (a fresh wineserver's prefix, say) is answered
 # (Return to the focused box).
@@ -191,14 +186,12 @@ dismiss() { # PID: presses Return in every window of PID smaller than its main w
         xdotool windowactivate --sync "$w" key Return 2>/dev/null || true
     done
 }
-dismiss "$pws"; dismiss "$pwa"
+dismiss "$pws"
 sleep 1
-set_button "$pwa"; set_button "$pla"
-sleep 3
 state() { # PID -> "shown"/"hidden"
     if [[ -n $(window_of "$1") ]]; then echo shown; else echo hidden; fi
 }
-echo "windows: kalvoreth.exe shown $(state "$pws"), armed $(state "$pwa"); kalvoreth shown $(state "$pls"), armed $(state "$pla")"
+echo "windows: kalvoreth.exe $(state "$pws")"
 # (A process that ended meanwhile counts nothing.)
 cpu_ms() { { cat /proc/"$1"/task/*/schedstat 2>/dev/null || true; } | awk '{t += $1} END {print int(t / 1000000)}'; }
 wakes() { { cat /proc/"$1"/task/*/status 2>/dev/null || true; } | awk '/^voluntary_ctxt_switches/{n += $2} END {print n + 0}'; }
@@ -209,15 +202,14 @@ for p in $(pgrep -u "$(id -u)" wineserver); do
     tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && wsrv=$p
 done
 declare -A c0 v0
-all=($pws $pwa $pwb $pls $pla ${wsrv:-})
+all=($pws $pwb ${wsrv:-})
 for p in "${all[@]}"; do c0[$p]=$(cpu_ms "$p"); v0[$p]=$(wakes "$p"); done
 sleep "$secs"
 printf '%-34s %10s %12s %10s\n' "over $secs idle s" "CPU ms" "wake-ups/s" "RSS MB"
 for p in "${all[@]}"; do
     case $p in
-    "$pws") label="kalvoreth.exe (Wine), shown" ;; "$pwa") label="kalvoreth.exe (Wine), armed" ;;
-    "$pwb") label="bare dialog.exe (Wine)" ;; "$pls") label="kalvoreth (Linux), shown" ;;
-    "$pla") label="kalvoreth (Linux), armed" ;; *) label="wineserver (shared by the three)" ;;
+    "$pws") label="kalvoreth.exe (Wine), shown" ;; "$pwb") label="bare dialog.exe (Wine)" ;;
+    *) label="wineserver (shared by the two)" ;;
     esac
     printf '%-34s %10d %12.1f %10s\n' "$label" $(($(cpu_ms "$p") - c0[$p])) \
         "$(awk -v a="${v0[$p]}" -v b="$(wakes "$p")" -v s="$secs" 'BEGIN { print (b - a) / s }')" "$(rss_mb "$p")"
@@ -225,8 +217,8 @@ done
 
 # 3. Each Wine program alone, with a fresh wineserver of its own: what it costs
 # the wineserver and the prefix's other processes shows beside Wine's own floor.
-for p in $pws $pwa $pwb; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-alone=${ALONE_SECONDS:-30}
+for p in $pws $pwb; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+alone=${ALONE_SECONDS:-60}
 prefix_pids() { # the wineserver and every process of this prefix, "pid name" each
     local p
     for p in $(pgrep -u "$(id -u)"); do
