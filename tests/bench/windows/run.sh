@@ -30,8 +30,9 @@
 # The machine may be shared: CPU ms are noisy, wake-ups are not.
 # Uses build/windows (the windows preset; built when missing; KALVORETH_EXE names
 # another kalvoreth.exe, e.g. an older build to compare with) and the Linux
-# program of KALVORETH_LINUX_BUILD (default build/ci, else build/release).
-# Not a test: CI does not run it.
+# program of KALVORETH_LINUX_BUILD (default build/ci, else build/release), in a
+# Wine prefix of its own, build/windows/bench-wineprefix (KALVORETH_BENCH_WINEPREFIX
+# moves it). Not a test: CI does not run it.
 set -euo pipefail
 here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd -- "$here/../../.." && pwd)
@@ -63,6 +64,9 @@ bench_build_windows "$work"
 
 # shellcheck source=scripts/xserver.sh
 source scripts/xserver.sh
+# A prefix of the benchmark's own (made once, like the tests'): the stand-in
+# desktop shortcut below must not reach the tests, which expect none.
+export KALVORETH_WINEPREFIX=${KALVORETH_BENCH_WINEPREFIX:-$root/build/windows/bench-wineprefix}
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
 pids=()
