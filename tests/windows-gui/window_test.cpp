@@ -257,22 +257,17 @@ void PowerBroadcastsReachTheLogic(const std::string& program) {
     Kill(run);
 }
 
-// Armed for the next minute (too close for the extend prompt, which opens three
-// minutes before): the quit notice, then the shutdown request, which the
-// platform records instead of making it.
-void PowerRequestAtDeadline(const std::string& program) {
-    const Installation inst = Install(program);
-    const std::wstring record = inst.File(L"power.txt");
+// Starts the program with its power requests recorded in `record`, not made.
+HWND StartRecordingPower(const Installation& inst, const std::wstring& record, Running& run) {
     SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", record.c_str());
-    Running run;
     HWND main = StartAndSettle(inst, run);
     SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", nullptr);
+    return main;
+}
 
-    // The set time: the next minute, or the one after when the next is too close
-    // for the quit notice (15 s before).
-    std::time_t now = std::time(nullptr);
-    std::time_t deadline = now - now % 60 + 60;
-    if (deadline - now < 20) deadline += 60;
+// Arms the shown window for the clock time `deadline` (set-time mode, SET), as a
+// user would; the window then hides into the tray.
+void ArmForClockTime(HWND main, std::time_t deadline) {
     std::tm lt{};
     localtime_s(&lt, &deadline);
     Click(main, 1005);
@@ -281,6 +276,33 @@ void PowerRequestAtDeadline(const std::string& program) {
     SendDlgItemMessageW(main, 1007, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(lt.tm_min).c_str()));
     Click(main, 1011);
     Expect(WaitFor(5000, [&] { return !IsWindowVisible(main); }), "SET arms and hides the window");
+}
+
+// The power requests the platform recorded instead of making them.
+std::string Recorded(const std::wstring& record) {
+    std::ifstream in(record.c_str());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+bool ShutdownRecorded(const std::wstring& record) {
+    const std::string lines = "\n" + Recorded(record);
+    return lines.find("\nshutdown") != std::string::npos;
+}
+
+// Armed for the next minute (too close for the extend prompt, which opens three
+// minutes before): the quit notice, then the shutdown request, which the
+// platform records instead of making it.
+void PowerRequestAtDeadline(const std::string& program) {
+    const Installation inst = Install(program);
+    const std::wstring record = inst.File(L"power.txt");
+    Running run;
+    HWND main = StartRecordingPower(inst, record, run);
+
+    // The set time: the next minute, or the one after when the next is too close
+    // for the quit notice (15 s before).
+    std::time_t now = std::time(nullptr);
+    std::time_t deadline = now - now % 60 + 60;
+    if (deadline - now < 20) deadline += 60;
+    ArmForClockTime(main, deadline);
 
     HWND quit = WaitDialogWith(run.pid, IDCANCEL, static_cast<int>(deadline - std::time(nullptr)) * 1000 + 5000);
     Expect(quit != nullptr, "the quit notice opens before the deadline");
@@ -289,21 +311,10 @@ void PowerRequestAtDeadline(const std::string& program) {
     Click(quit, IDOK);
 
     // Windows would now shut down; the program waits for it, still running.
-    auto recorded = [&] {
-        std::ifstream in(record.c_str());
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("shutdown", 0) == 0) return true;
-        return false;
-    };
-    const bool shutdown = WaitFor(static_cast<int>(deadline - std::time(nullptr)) * 1000 + 5000, recorded);
+    const bool shutdown =
+        WaitFor(static_cast<int>(deadline - std::time(nullptr)) * 1000 + 5000, [&] { return ShutdownRecorded(record); });
     Expect(std::time(nullptr) >= deadline, "not before the deadline");
-    std::string lines;
-    {
-        std::ifstream in(record.c_str());
-        lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    Expect(shutdown, "the shutdown request was recorded: " + lines);
+    Expect(shutdown, "the shutdown request was recorded: " + Recorded(record));
     PostMessageW(main, WM_CLOSE, 0, 0);
     DWORD code = 1;
     Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
@@ -336,24 +347,15 @@ void ClockStepOverTheDeadline(const std::string& program) {
     setOffset(0);
     const Installation inst = Install(program);
     const std::wstring record = inst.File(L"power.txt");
-    SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", record.c_str());
     Running run;
-    HWND main = StartAndSettle(inst, run);
-    SetEnvironmentVariableW(L"KALVORETH_POWER_RECORD", nullptr);
+    HWND main = StartRecordingPower(inst, record, run);
 
     // The set time: more than the extend prompt's 3 minutes ahead, so that
     // nothing is due before the step.
     std::time_t now = std::time(nullptr);
     std::time_t deadline = now - now % 60 + 240;
     if (deadline - now < 200) deadline += 60;
-    std::tm lt{};
-    localtime_s(&lt, &deadline);
-    Click(main, 1005);
-    Expect(WaitFor(5000, [&] { return Checked(main, 1005); }), "the set-time radio is selected");
-    SendDlgItemMessageW(main, 1006, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(lt.tm_hour).c_str()));
-    SendDlgItemMessageW(main, 1007, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(lt.tm_min).c_str()));
-    Click(main, 1011);
-    Expect(WaitFor(5000, [&] { return !IsWindowVisible(main); }), "SET arms and hides the window");
+    ArmForClockTime(main, deadline);
     // The timer now sleeps until the next minute: the step comes early in a
     // minute, at least 20 s before that.
     Expect(WaitFor(65000, [] {
@@ -371,14 +373,8 @@ void ClockStepOverTheDeadline(const std::string& program) {
     Expect(GetTickCount64() - stepped <= 5000, "at once, not when the timer would have come");
     ExpectEq(ItemText(quit, kMessageBoxText), "終了します", "quit notice text");
     Click(quit, IDOK);
-    auto recorded = [&] {
-        std::ifstream in(record.c_str());
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("shutdown", 0) == 0) return true;
-        return false;
-    };
-    Expect(WaitFor(5000, recorded), "the shutdown request was recorded soon after the step");
+    Expect(WaitFor(5000, [&] { return ShutdownRecorded(record); }),
+           "the shutdown request was recorded soon after the step: " + Recorded(record));
     PostMessageW(main, WM_CLOSE, 0, 0);
     DWORD code = 1;
     Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
