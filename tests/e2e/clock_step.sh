@@ -23,15 +23,6 @@ done
 [[ -n $faketime_lib ]] || { echo "SKIP: no libfaketime"; exit 77; }
 [[ -n ${DBUS_SYSTEM_BUS_ADDRESS:-} ]] || fail "no private system bus: run me through with-logind-mock.sh"
 
-step() { echo "$(date +%T.%N | cut -c1-12) $*"; }  # where the test is, should it time out
-await() {  # await TENTHS COMMAND...: until COMMAND succeeds, at most TENTHS tenths of a second
-    local until=$(($(date +%s%N) / 100000000 + $1))
-    shift
-    until "$@"; do
-        (($(date +%s%N) / 100000000 < until)) || return 1
-        sleep 0.1
-    done
-}
 poweroffs() {  # the PowerOff calls the mocked logind has had
     gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 \
         --method org.freedesktop.DBus.Mock.GetMethodCalls PowerOff | grep -o '(uint64 [0-9]*' | wc -l

@@ -64,3 +64,16 @@ e2e_await_window() {
     done
     [[ -n $win ]] || fail "no window: $(cat -- "$work/log" 2>/dev/null)"
 }
+
+# step TEXT...: says where the test is (with the time), should it time out.
+step() { echo "$(date +%T.%N | cut -c1-12) $*"; }
+
+# await TENTHS COMMAND...: until COMMAND succeeds, at most TENTHS tenths of a second.
+await() {
+    local until=$(($(date +%s%N) / 100000000 + $1))
+    shift
+    until "$@"; do
+        (($(date +%s%N) / 100000000 < until)) || return 1
+        sleep 0.1
+    done
+}

@@ -23,15 +23,6 @@ poweroffs() {  # how many PowerOff calls the mocked logind has seen
         --method org.freedesktop.DBus.Mock.GetMethodCalls PowerOff | { grep -o '\[<' || true; } | wc -l
 }
 poweroffs_reach() { (($(poweroffs) >= $1)); }
-await() {  # await TENTHS COMMAND...: until COMMAND succeeds, at most TENTHS tenths of a second
-    local until=$(($(date +%s%N) / 100000000 + $1))
-    shift
-    until "$@"; do
-        (($(date +%s%N) / 100000000 < until)) || return 1
-        sleep 0.1
-    done
-}
-step() { echo "$(date +%T.%N | cut -c1-12) $*"; }
 json_of() { "./$1" --status --json 2>&1; }
 armed() { [[ $(json_of "$1") == *'"armed": true'* ]]; }
 expect() {  # expect STATUS TEXT COMMAND...: the command's exit status and a part of what it said

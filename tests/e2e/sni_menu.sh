@@ -40,13 +40,8 @@ wait_labels() {  # wait_labels WANT WHEN: the exported entries become WANT (line
 wait_labels "終了" "of the idle timer"
 
 # ---- 2. armed ----
-main_window=
-for _ in $(seq 100); do
-    main_window=$(xdotool search --onlyvisible --name '^kalvoreth$' 2>/dev/null | head -n 1 || true)
-    [[ -n $main_window ]] && break
-    sleep 0.1
-done
-[[ -n $main_window ]] || fail "the main window did not show"
+e2e_await_window
+main_window=$win
 eval "$(xwininfo -id "$main_window" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}
     /Width:/{print "ww=" $NF} /Height:/{print "wh=" $NF}')"
 # SET is the wide button at the lower left.

@@ -45,13 +45,8 @@ monitor=$!
 pids+=("$monitor")
 sleep 0.3  # the monitor subscribes
 
-main_window=
-for _ in $(seq 100); do
-    main_window=$(xdotool search --onlyvisible --name '^kalvoreth$' 2>/dev/null | head -n 1 || true)
-    [[ -n $main_window ]] && break
-    sleep 0.1
-done
-[[ -n $main_window ]] || fail "the main window did not show"
+e2e_await_window
+main_window=$win
 wx=0 wy=0 ww=0 wh=0
 eval "$(xwininfo -id "$main_window" | awk '/Absolute upper-left X/{print "wx=" $NF} /Absolute upper-left Y/{print "wy=" $NF}
     /Width:/{print "ww=" $NF} /Height:/{print "wh=" $NF}')"

@@ -19,13 +19,7 @@ done
 screen=$(xdpyinfo | awk '/default screen number/{print $NF}')
 
 e2e_install kalvoreth
-start_trayer
-cd -- "$app"
-./kalvoreth >"$work/log" 2>&1 &
-pids+=("$!")
-e2e_await_window
-tray_icon >/dev/null || fail "no icon in the tray: $(cat "$work/log")"
-wait_wm_state "$win" Normal "at the start"
+start_in_tray
 
 set_button() {  # set_button: clicks SET, the wide button at the lower left, 28 pixels above the bottom
     # openbox animates a window coming back from its icon, and a click during the

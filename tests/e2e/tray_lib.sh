@@ -98,3 +98,15 @@ wait_wm_state() {
     done
     fail "the window is $(wm_state "$1"), not $2 ($3)"
 }
+
+# start_in_tray: starts the installed program in $app beside a fresh trayer and
+# waits for its window (in $win, in the normal state) and its tray icon.
+start_in_tray() {
+    start_trayer
+    cd -- "$app"
+    ./kalvoreth >"$work/log" 2>&1 &
+    pids+=("$!")
+    e2e_await_window
+    tray_icon >/dev/null || fail "no icon in the tray: $(cat "$work/log")"
+    wait_wm_state "$win" Normal "at the start"
+}

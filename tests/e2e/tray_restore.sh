@@ -15,13 +15,7 @@ done
 e2e_install kalvoreth
 # LINK mode (the default settings), with a wait of 1 s at the end of the run.
 perl -e 'print pack("l<", 1)' | dd of="$app/settings.txt" bs=1 seek=76 conv=notrunc status=none
-start_trayer
-cd -- "$app"
-./kalvoreth >"$work/log" 2>&1 &
-pids+=("$!")
-e2e_await_window
-tray_icon >/dev/null || fail "no icon in the tray: $(cat "$work/log")"
-wait_wm_state "$win" Normal "at the start"
+start_in_tray
 
 # LINK: the run, its wait, then the power-off is armed and the window leaves.
 geometry "$win"

@@ -27,15 +27,6 @@ play_sleep() {  # play_sleep true|false: what logind does as a sleep begins or e
 delays() {  # our sleep delay inhibitors
     logind org.freedesktop.login1.Manager.ListInhibitors | grep -o "'sleep', 'Kalvoreth', '[^']*', 'delay'" | wc -l
 }
-await() {  # await TENTHS COMMAND...: until COMMAND succeeds, at most TENTHS tenths of a second
-    local until=$(($(date +%s%N) / 100000000 + $1))
-    shift
-    until "$@"; do
-        (($(date +%s%N) / 100000000 < until)) || return 1
-        sleep 0.1
-    done
-}
-step() { echo "$(date +%T.%N | cut -c1-12) $*"; }  # where the test is, should it time out
 running() { kill -0 "$1" 2>/dev/null; }
 gone() { ! running "$1"; }
 delays_are() { [[ $(delays) == "$1" ]]; }

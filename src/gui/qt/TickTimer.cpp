@@ -22,9 +22,9 @@ qint64 WallMs() { return QDateTime::currentMSecsSinceEpoch(); }
 bool ArmForClockSets(int fd) {
     timespec now{};
     if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-    itimerspec spec{};
-    spec.it_value.tv_sec = now.tv_sec + 10LL * 365 * 24 * 3600;
-    return timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+    itimerspec far{};
+    far.it_value.tv_sec = now.tv_sec + 10LL * 365 * 24 * 3600;
+    return timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr) == 0;
 }
 #endif
 }  // namespace
