@@ -236,6 +236,18 @@ public:
     };
     TickMoment NextTickMoment();
     void ScheduleNextTick();
+    // Off screen, with nothing due and the list watched, the minute ticks are let pass
+    // (MinuteUnneeded). The view hands each event to the logic after BeforeEvent,
+    // which first ticks where a minute tick was let pass, so that every handler sees
+    // the minute the tick would have shown it.
+    bool MinuteUnneeded();
+    void BeforeEvent();
+    void OnListFolderChanged();
+    Time m_timeMinuteDue = kNoTick;  // the minute tick let pass, or kNoTick
+    bool m_bListWatchAsked = false;
+    bool m_bListWatched = false;     // the view tells of every change in the list's folder
+    bool m_bListChanged = false;     // a change since the last reload
+    bool m_bListSteady = false;      // the last reload read a list whose changes all show
 
     // ---- timed list and line tests ----
     void LoadTimedList();

@@ -7,9 +7,22 @@
 namespace kal {
 
 void CKalvorethDlg::LoadTimedList() {
+    const std::string path = DataPath(linkfmt::kFileName);
+    // Watched from before the first read on, so that no change goes unseen.
+    if (!m_bListWatchAsked) {
+        m_bListWatchAsked = true;
+        m_bListWatched = m_view.WatchFolderOf(path);
+    }
     if (m_nTimedLaunchState == 2 || !m_pTimedTables) return;
+    m_bListChanged = false;
+    m_bListSteady = false;
     std::string data;
-    if (!ReadFileBytes(DataPath(linkfmt::kFileName), data)) return;
+    if (!ReadFileBytes(path, data)) {
+        // A list that is not there yet shows when it comes; one that cannot be read
+        // is tried again each minute.
+        m_bListSteady = m_bListWatched && !m_platform.FileExists(path) && m_platform.ChangesShowInFolder(path);
+        return;
+    }
     m_listEncoding = linkfmt::DecideListEncoding(data);
     m_timeNow = m_platform.Now();
     m_bWmaxPosGiven = 0;
@@ -35,6 +48,7 @@ void CKalvorethDlg::LoadTimedList() {
     m_pTimedTables->entries = std::move(load.entries);
     m_nTimedCount = static_cast<int>(m_pTimedTables->entries.size());
     m_nTimedIndex = 0;
+    m_bListSteady = m_bListWatched && m_platform.ChangesShowInFolder(path);
 }
 
 bool CKalvorethDlg::GetCurrentTimedEntry(std::string& text) { return TimedEntryText(m_nTimedIndex, text); }

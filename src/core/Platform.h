@@ -42,6 +42,14 @@ public:
     // cannot be resolved.
     virtual std::string CanonicalPath(const std::string& path) = 0;
 
+    // Every change of `path` shows as a change in its folder: a file of one name (no
+    // other hard link, not a link to a file elsewhere) on a local disk, or no such
+    // file yet in a folder on a local disk. False where this cannot be told.
+    virtual bool ChangesShowInFolder(const std::string& path) {
+        (void)path;
+        return false;
+    }
+
     // ---- files the shell calls touch ----
     virtual bool FileExists(const std::string& path) = 0;
     enum class CopyResult { Ok, TargetExists, Failed };

@@ -250,6 +250,7 @@ std::string FormatStatus(const Status& s, bool json) {
 }
 
 Reply Apply(CKalvorethDlg& dlg, const Command& c) {
+    dlg.BeforeEvent();
     switch (c.kind) {
     case Kind::Status: return {0, FormatStatus(CurrentStatus(dlg), c.json)};
     case Kind::Cancel:

@@ -9,6 +9,12 @@
 // that comes late (a blocked thread, or a step of the wall clock under a timer
 // that sleeps on another clock) catches up what fell due since the last one,
 // and the view wakes at once where the system tells it that the clock was set.
+//
+// Off screen, with no timed entry and a list whose every change the view tells
+// of, unarmed or armed with a tip the view shows only on a hover it hands on,
+// nothing the minute brings can be seen or falls due: the minute ticks are let
+// pass. A change of the list brings back the minute's reload, and any event
+// first gets the tick the minute would have had (BeforeEvent).
 #include "KalvorethDlg.h"
 
 namespace kal {
@@ -37,6 +43,7 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
         if (t > now && t < next.at) next.at = t;
     };
 
+    m_timeMinuteDue = kNoTick;
     // While an edit holds no valid time the tick does nothing; editing is an event.
     if (!CheckTimeEdits()) return next;
 
@@ -45,6 +52,9 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
         // the tick blocked for a while), else at the next second.
         if (m_timeClockShown != now) return atOnce;
         consider(now + 1);
+    } else if (MinuteUnneeded()) {
+        m_timeMinuteDue = next.at;
+        next.at = now + 86400;
     }
     if (!m_bTrayIconAdded && m_nTrayAddAttempts > 0 && m_nTrayAddAttempts < 120) consider(now + 1);
 
@@ -95,6 +105,29 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
         }
     }
     return next;
+}
+
+bool CKalvorethDlg::MinuteUnneeded() {
+    // The list: timed launching is off (nothing reads it), or the last reload read it
+    // and the view has told of no change since.
+    const bool listQuiet = m_nTimedLaunchState == 2 || (m_bListSteady && !m_bListChanged);
+    const bool noTimedEntry = m_nTimedLaunchState == 2 || m_nTimedCount == 0;
+    // Armed, the tray icon's tip counts the minutes, and the switch-time run falls on one.
+    const bool tipCounts = m_bArmed && m_bTrayIconAdded && !m_view.TrayTipShownOnHover();
+    const bool switchRunMayCome =
+        m_bArmed && m_bStartupRegistered && m_bAfterSwitchTime && m_bStartupWait && m_bSwitchRunPending;
+    return listQuiet && noTimedEntry && !tipCounts && !switchRunMayCome && !m_bStartupPending && !m_bStartupRunning &&
+           !m_bTimedLaunchBusy && m_nLastLaunchResult != 2;
+}
+
+void CKalvorethDlg::BeforeEvent() {
+    if (m_timeMinuteDue != kNoTick && m_platform.Now() >= m_timeMinuteDue) OnTickTimer();
+}
+
+void CKalvorethDlg::OnListFolderChanged() {
+    m_bListChanged = true;
+    // The reload comes back with the minute (the view ticks after each event).
+    ScheduleNextTick();
 }
 
 }  // namespace kal

@@ -80,6 +80,20 @@ public:
     // The main window is on screen (shown and not minimised): its clock label then
     // changes every second.
     virtual bool IsWindowOnScreen() { return true; }
+    // Tells the logic (OnListFolderChanged) whenever something in the folder that
+    // holds `file` changes: a file made, removed, renamed or written. A view that can
+    // do this lets the program sleep through the minutes in which nothing is due
+    // while the window is off screen; it then hands every user action, command and
+    // notification to the logic through BeforeEvent first. False when it cannot.
+    virtual bool WatchFolderOf(const std::string& file) {
+        (void)file;
+        return false;
+    }
+    // The tray icon's tip is seen only with the pointer on the icon, and the view
+    // hands the pointer's coming (OnTrayNotify) to the logic before the tip shows:
+    // the tip of an armed power-off, which counts the minutes, then needs no tick
+    // of its own.
+    virtual bool TrayTipShownOnHover() { return false; }
     virtual void EndDialog() = 0;          // ends the main window's run
     virtual void PostQuit(int code) = 0;
 

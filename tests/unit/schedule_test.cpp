@@ -64,6 +64,8 @@ public:
             if (eventAt <= tickAt && eventAt <= endMs && eventAt != LLONG_MAX) {
                 auto action = std::move(events.front().action);
                 events.erase(events.begin());
+                // As the window hands every event to the logic.
+                if (pace == Pace::Scheduled) dlg->BeforeEvent();
                 action();
                 if (pace == Pace::Scheduled) view.TickAtOnce();
             } else if (tickAt <= endMs && tickAt != LLONG_MAX) {
@@ -79,6 +81,14 @@ public:
         RunFor(ms);
         return result;
     }
+
+    // The pointer rests on the tray icon: with a view that shows the tip only then,
+    // this is when the tip is seen.
+    void Hover() {
+        dlg->OnTrayNotify(kMouseMove);
+        Note("tip " + view.trayTip);
+    }
+    static constexpr int kMouseMove = 512;
 
     Pace pace;
     std::vector<std::string> trace;
@@ -122,10 +132,12 @@ private:
         const bool onScreen = view.visible && !view.minimized;
         s << "caption=" << view.caption << " shown=" << view.visible << view.minimized << " radio=" << view.radio
           << " startup=" << view.checks[IDC_STARTUP];
-        for (const auto& [id, text] : view.texts)
-            if (id != IDC_CLOCK || onScreen) s << " [" << id << "]=" << text;
+        // A window off screen shows nothing: its texts count once it is on screen again.
+        if (onScreen)
+            for (const auto& [id, text] : view.texts) s << " [" << id << "]=" << text;
         s << " line=" << int(view.indicator.r) << "," << int(view.indicator.g) << "," << int(view.indicator.b) << " tray=" << view.trayShown
-          << ',' << view.trayIcon << ',' << view.trayTip << " messages=" << view.messages.size();
+          << ',' << view.trayIcon << ',' << (view.tipOnHover ? "-" : view.trayTip)
+          << " messages=" << view.messages.size();
         if (s.str() != lastSnapshot) {
             lastSnapshot = s.str();
             trace.push_back(Stamp(sim.Now()) + lastSnapshot);
@@ -205,6 +217,36 @@ const Scenario kScenarios[] = {
                              {S::kWaitStartupSetting, 10002}});
          m.RunUntil(m.Ms(12, 10, 0));
      }},
+    {"minimised with a watched list: an edit, its timed entry and a menu command",
+     [](Machine& m) {
+         m.view.watchesFolders = true;
+         m.sim.changesShowInFolder = true;
+         m.dir.Write("link_path.txt", "apps/a.sh\r\n");
+         m.Begin(9, 0, 0, {});
+         m.At(9, 0, 20, 0, [&m] { m.view.minimized = true; });
+         m.At(9, 20, 30, 0, [&m] {
+             m.dir.Write("link_path.txt", "apps/a.sh\r\napps/b.sh 09:22:10\r\n");
+             m.dlg->OnListFolderChanged();
+         });
+         // After the entry the list is emptied again: the quiet minutes come back.
+         m.At(9, 30, 5, 0, [&m] {
+             m.dir.Write("link_path.txt", "apps/a.sh\r\n");
+             m.dlg->OnListFolderChanged();
+         });
+         // The menu's 現在時刻 reads the minute the tick would have shown.
+         m.At(9, 45, 10, 0, [&m] { m.dlg->OnCommand(ID_SET_TO_NOW); });
+         m.At(9, 50, 0, 0, [&m] { m.view.minimized = false; });
+         // Armed in the tray, the tip is seen on a hover; the deadline comes at 10:20.
+         m.view.tipOnHover = true;
+         m.view.continueAnswer = [&m] { return m.Answer("extend prompt", 2000, IDNO); };
+         m.view.quitAnswer = [&m] { return m.Answer("quit notice", 3000, IDOK); };
+         m.At(9, 50, 20, 0, [&m] { m.dlg->OnCommand(IDC_COUNTDOWN_RADIO); });
+         m.At(9, 50, 30, 0, [&m] { m.dlg->OnCommand(IDC_SET); });
+         m.At(9, 58, 10, 0, [&m] { m.Hover(); });
+         m.At(10, 5, 40, 300, [&m] { m.Hover(); });
+         m.At(10, 19, 59, 0, [&m] { m.Hover(); });
+         m.RunUntil(m.Ms(10, 25, 0));
+     }},
     {"a suspend and a resume that catches up the timed list",
      [](Machine& m) {
          m.dir.Write("link_path.txt",
@@ -223,12 +265,50 @@ TEST(ScheduledTick, SameTraceAsThePlainTick) {
         Machine plain(Pace::Plain), scheduled(Pace::Scheduled);
         scenario.run(plain);
         scenario.run(scheduled);
-        EXPECT_EQ(plain.trace, scheduled.trace);
+        // The first line where the two differ, rather than both traces whole.
+        const auto firstDiff = std::mismatch(plain.trace.begin(), plain.trace.end(), scheduled.trace.begin(),
+                                             scheduled.trace.end());
+        EXPECT_TRUE(firstDiff.first == plain.trace.end() && firstDiff.second == scheduled.trace.end())
+            << "plain:     " << (firstDiff.first == plain.trace.end() ? "(end)" : *firstDiff.first) << "\n"
+            << "scheduled: " << (firstDiff.second == scheduled.trace.end() ? "(end)" : *firstDiff.second);
         // Something happened, and the scheduled run got there with far fewer ticks.
         EXPECT_GT(plain.trace.size(), 5u);
         EXPECT_LT(scheduled.ticks * 5, plain.ticks) << scheduled.ticks << " ticks against " << plain.ticks;
         std::printf("%-75s %6zu trace lines, ticks: plain %7d, scheduled %5d\n", scenario.name, plain.trace.size(),
                     plain.ticks, scheduled.ticks);
+    }
+}
+
+// Minimised with nothing due, the minutes pass without a tick only where every
+// change of the list is told: a watched folder and a list of one name on a local disk.
+TEST(ScheduledTick, QuietMinutesOnlyWithAListWhoseChangesAllShow) {
+    struct Case {
+        bool watched, showsInFolder;
+        bool armed, tipOnHover;  // armed: in the tray, with the deadline at 10:30
+        bool quiet;
+    };
+    for (const Case c : {Case{true, true, false, false, true}, Case{false, true, false, false, false},
+                         Case{true, false, false, false, false}, Case{true, true, true, true, true},
+                         Case{true, true, true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "watched " << c.watched << ", changes show " << c.showsInFolder << ", armed "
+                                        << c.armed << ", tip on hover " << c.tipOnHover);
+        Machine m(Pace::Scheduled);
+        m.view.watchesFolders = c.watched;
+        m.view.tipOnHover = c.tipOnHover;
+        m.sim.changesShowInFolder = c.showsInFolder;
+        m.dir.Write("link_path.txt", "apps/a.sh\r\n");
+        m.Begin(9, 0, 0, {{S::kCountdownChoice, 2}});
+        if (c.armed)
+            m.At(9, 0, 20, 0, [&m] { m.dlg->OnCommand(IDC_SET); });
+        else
+            m.At(9, 0, 20, 0, [&m] { m.view.minimized = true; });
+        m.RunUntil(m.Ms(9, 1, 30));
+        const int ticksThen = m.ticks;
+        m.RunUntil(m.Ms(9, 31, 30));
+        if (c.quiet)
+            EXPECT_EQ(m.ticks, ticksThen);
+        else
+            EXPECT_GE(m.ticks - ticksThen, 30);
     }
 }
 

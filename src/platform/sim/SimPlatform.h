@@ -90,6 +90,9 @@ public:
     std::string ResolveShortcutTarget(const std::string& shortcutPath) override;
     std::string CanonicalPath(const std::string& path) override;
 
+    // Whether the list's changes all show in its folder (a local file of one name).
+    bool changesShowInFolder = false;
+    bool ChangesShowInFolder(const std::string&) override { return changesShowInFolder; }
     bool FileExists(const std::string& path) override;
     CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override;
     DeleteResult DeleteFile(const std::string& path) override;
