@@ -328,15 +328,18 @@ void PowerRequestAtDeadline(const std::string& program) {
 // of the program it starts is the real one plus an offset that libfaketime reads
 // from a file (the test runs with the library preloaded and KAL_FAKETIME_FILE
 // naming that file); the monotonic clock, and Wine's timers, keep to the real one.
-void ClockStepOverTheDeadline(const std::string& program) {
+// The wall clock of every Wine process of the test (libfaketime reads the
+// offset from KAL_FAKETIME_FILE on every look at the clock); the case is skipped
+// without the library.
+std::function<void(long long)> FakeClock() {
     char file[512] = {};
     if (!GetEnvironmentVariableA("KAL_FAKETIME_FILE", file, sizeof file)) {
         std::printf("SKIP: no libfaketime\n");
         std::exit(77);
     }
     const std::wstring offsetFile = WindowsPath(file);
-    // The file is read on every look at the clock: it is replaced whole, never seen half written.
-    const auto setOffset = [&](long long seconds) {
+    // The file is replaced whole, never seen half written.
+    return [offsetFile](long long seconds) {
         const std::wstring fresh = offsetFile + L".new";
         {
             std::ofstream out(fresh.c_str(), std::ios::binary | std::ios::trunc);
@@ -344,6 +347,10 @@ void ClockStepOverTheDeadline(const std::string& program) {
         }
         Expect(MoveFileExW(fresh.c_str(), offsetFile.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE, "the clock's offset is set");
     };
+}
+
+void ClockStepOverTheDeadline(const std::string& program) {
+    const auto setOffset = FakeClock();
     setOffset(0);
     const Installation inst = Install(program);
     const std::wstring record = inst.File(L"power.txt");
@@ -375,6 +382,46 @@ void ClockStepOverTheDeadline(const std::string& program) {
     Click(quit, IDOK);
     Expect(WaitFor(5000, [&] { return ShutdownRecorded(record); }),
            "the shutdown request was recorded soon after the step: " + Recorded(record));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
+    Kill(run);
+    setOffset(0);
+}
+
+// Minimised with a list of no timed entry, the program sleeps through the
+// minutes; a change of the list brings the minute's reload back, and the timed
+// entry written into it opens at its second.
+void ListEditedWhileMinimised(const std::string& program) {
+    const auto setOffset = FakeClock();
+    setOffset(0);
+    const Installation inst = Install(program);
+    {
+        std::ofstream out(inst.File(L"mark.bat").c_str(), std::ios::binary | std::ios::trunc);
+        out << "@echo opened> \"%~dp0opened.txt\"\r\n";
+    }
+    Running run;
+    HWND main = StartAndSettle(inst, run);
+    ShowWindow(main, SW_MINIMIZE);
+    Expect(WaitFor(5000, [&] { return IsIconic(main) != FALSE; }), "the window is minimised");
+    Sleep(1000);
+    // 50 s into a minute: the next reload comes within 10 s.
+    const std::time_t real = std::time(nullptr);
+    setOffset((50 - real % 60 + 60) % 60);
+    SendMessageTimeoutW(main, WM_TIMECHANGE, 0, 0, SMTO_NORMAL, 5000, nullptr);
+    const std::time_t now = std::time(nullptr);
+    std::time_t at = now - now % 60 + 63;
+    char line[64] = {};
+    std::strftime(line, sizeof line, " %H:%M:%S\r\n", std::localtime(&at));
+    {
+        std::ofstream out(inst.File(L"link_path.txt").c_str(), std::ios::binary | std::ios::trunc);
+        out << Utf8(inst.File(L"mark.bat")) << line;
+    }
+    const std::wstring opened = inst.File(L"opened.txt");
+    Expect(WaitFor(30000, [&] { return GetFileAttributesW(opened.c_str()) != INVALID_FILE_ATTRIBUTES; }),
+           "the entry written into the list while minimised opened");
+    Expect(std::time(nullptr) >= at, "at its second, not before");
+    Expect(IsIconic(main) != FALSE, "the window stays minimised");
     PostMessageW(main, WM_CLOSE, 0, 0);
     DWORD code = 1;
     Expect(WaitExit(run, 10000, code), "the program ends after WM_CLOSE");
@@ -487,6 +534,7 @@ int main(int argc, char** argv) {
         {"open-file", OpenFileDialogOpens},
         {"fresh-file-zone", FreshFileFromAnotherZone},
         {"clock-step", ClockStepOverTheDeadline},
+        {"list-edit-minimised", ListEditedWhileMinimised},
     };
     if (argc != 3 || !cases.count(argv[1])) {
         std::fprintf(stderr, "usage: %s CASE KALVORETH.EXE\n", argv[0]);

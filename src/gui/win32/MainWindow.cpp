@@ -40,6 +40,7 @@ Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 }  // namespace
 
 MainWindow::~MainWindow() {
+    StopWatchingFolder();
     StopWatchingNestedInput();
     if (m_hwnd) DestroyWindow(m_hwnd);
     if (m_indicatorBrush) DeleteObject(m_indicatorBrush);
@@ -221,6 +222,8 @@ void MainWindow::Deliver(std::function<void()> call) {
         m_deferred.push_back(std::move(call));
         return;
     }
+    // A minute the tick let pass is ticked first: the handler may read the minute.
+    if (m_dlg) m_dlg->BeforeEvent();
     call();
     TickAtOnce();
 }

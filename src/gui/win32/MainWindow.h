@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -82,6 +83,9 @@ public:
     int MessageBox(const std::string& text, unsigned flags) override;
     bool IsCtrlDown() override;
     bool IsShiftDown() override;
+    bool WatchFolderOf(const std::string& file) override;
+    // The shell sends the pointer's moves over the icon (WM_MOUSEMOVE) before it shows the tip.
+    bool TrayTipShownOnHover() override { return true; }
 
     // ---- View: the dialogs (MainWindowDialogs.cpp) ----
     int DoContinueDlg(const std::string& caption) override;
@@ -133,6 +137,12 @@ private:
     void Deliver(std::function<void()> call);
     void FlushDeferred();
     bool SendTray(DWORD message, int iconId, const std::string& tip, bool withIcon);
+    // The list's folder, watched by a thread of its own that sleeps until a change
+    // (a pool's idle worker would wake every few seconds under Wine); each change
+    // posts kFolderChanged once until the window has handed it on (MainWindowShell.cpp).
+    static constexpr UINT kFolderChanged = WM_APP + 18;
+    static DWORD WINAPI FolderWatchThread(void* context);
+    void StopWatchingFolder();
 
     HWND m_hwnd = nullptr;
     CKalvorethDlg* m_dlg = nullptr;
@@ -168,6 +178,10 @@ private:
     bool m_quitDuringWait = false;
     int m_quitCode = 0;
     std::vector<std::function<void()>> m_deferred;
+    HANDLE m_folderChange = INVALID_HANDLE_VALUE;
+    HANDLE m_folderStop = nullptr;    // set: the watch thread ends
+    HANDLE m_folderThread = nullptr;
+    std::atomic<bool> m_folderChangePosted{false};
 };
 
 }  // namespace kal::win32

@@ -115,6 +115,10 @@ INT_PTR MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         // The logic reads the cursor and the controls' places and picks the menu.
         Deliver([this] { m_dlg->OnContextMenu(); });
         return TRUE;
+    case kFolderChanged:
+        m_folderChangePosted = false;
+        Deliver([this] { m_dlg->OnListFolderChanged(); });
+        return TRUE;
     case kTrayCallback:
         Deliver([this, event = static_cast<int>(LOWORD(lp))] { m_dlg->OnTrayNotify(event); });
         return TRUE;

@@ -125,4 +125,49 @@ bool MainWindow::IsCtrlDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) !
 
 bool MainWindow::IsShiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
+// ---- the list's folder ----
+
+bool MainWindow::WatchFolderOf(const std::string& file) {
+    StopWatchingFolder();
+    std::wstring folder = Wide(file);
+    const std::size_t cut = folder.find_last_of(L"\\/");
+    folder = cut == std::wstring::npos ? L"." : folder.substr(0, cut);
+    if (!folder.empty() && folder.back() == L':') folder += L'\\';
+    m_folderChange = FindFirstChangeNotificationW(
+        folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+    if (m_folderChange == INVALID_HANDLE_VALUE) return false;
+    m_folderStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (m_folderStop) m_folderThread = CreateThread(nullptr, 64 * 1024, &FolderWatchThread, this,
+                                                    STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!m_folderThread) {
+        StopWatchingFolder();
+        return false;
+    }
+    return true;
+}
+
+DWORD WINAPI MainWindow::FolderWatchThread(void* context) {
+    auto* self = static_cast<MainWindow*>(context);
+    const HANDLE handles[] = {self->m_folderStop, self->m_folderChange};
+    while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        // Set again before the post: a change after it signals anew.
+        if (!FindNextChangeNotification(self->m_folderChange)) break;
+        if (!self->m_folderChangePosted.exchange(true)) PostMessageW(self->m_hwnd, kFolderChanged, 0, 0);
+    }
+    return 0;
+}
+
+void MainWindow::StopWatchingFolder() {
+    if (m_folderThread) {
+        SetEvent(m_folderStop);
+        WaitForSingleObject(m_folderThread, INFINITE);
+        CloseHandle(m_folderThread);
+        m_folderThread = nullptr;
+    }
+    if (m_folderStop) CloseHandle(m_folderStop);
+    m_folderStop = nullptr;
+    if (m_folderChange != INVALID_HANDLE_VALUE) FindCloseChangeNotification(m_folderChange);
+    m_folderChange = INVALID_HANDLE_VALUE;
+}
+
 }  // namespace kal::win32

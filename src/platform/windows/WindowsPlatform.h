@@ -71,6 +71,7 @@ public:
     std::string ResolveShortcutTarget(const std::string& shortcutPath) override;
     std::string CanonicalPath(const std::string& path) override;
     bool FileExists(const std::string& path) override;
+    bool ChangesShowInFolder(const std::string& path) override;
     CopyResult CopyFileNoOverwrite(const std::string& from, const std::string& to) override;
     DeleteResult DeleteFile(const std::string& path) override;
     bool ShellOpen(const std::string& target, int nShowCmd) override;
@@ -95,6 +96,9 @@ public:
     void SetPowerEventHandler(std::function<void(int)> handler) override;
 
 private:
+    // The folder whose disk was last found local, and whether it was (asked once).
+    std::wstring m_localFolderAsked;
+    bool m_localFolder = false;
     void RecordPowerRequest(const char* what);
     struct ZoneRules;
     const ZoneRules* ZoneOfYear(int year);

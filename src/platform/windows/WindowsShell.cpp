@@ -136,6 +136,32 @@ bool WindowsPlatform::FileExists(const std::string& path) {
     return GetFileAttributesW(win::WidenListText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool WindowsPlatform::ChangesShowInFolder(const std::string& path) {
+    const std::wstring wide = win::WidenListText(path);
+    const std::size_t cut = wide.find_last_of(L"\\/");
+    const std::wstring folder = cut == std::wstring::npos ? L"." : wide.substr(0, cut + 1);
+    if (folder != m_localFolderAsked) {
+        // A network share may not tell of changes made by other machines.
+        wchar_t root[MAX_PATH + 1] = {};
+        m_localFolder = GetVolumePathNameW(folder.c_str(), root, MAX_PATH) && GetDriveTypeW(root) == DRIVE_FIXED;
+        m_localFolderAsked = folder;
+    }
+    if (!m_localFolder) return false;
+    // The file itself, not what a link in its place names.
+    HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    // (Without the volume's serial number, which Wine asks its mount manager for.)
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    const bool got = GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) &&
+                     GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard);
+    CloseHandle(h);
+    // A second name elsewhere writes the same file without a word in this folder.
+    return got && standard.NumberOfLinks == 1 && !standard.Directory &&
+           !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 Platform::CopyResult WindowsPlatform::CopyFileNoOverwrite(const std::string& from, const std::string& to) {
     if (CopyFileW(win::WidenListText(from).c_str(), win::WidenListText(to).c_str(), TRUE)) return CopyResult::Ok;
     const DWORD err = GetLastError();
