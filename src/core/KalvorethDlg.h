@@ -242,6 +242,11 @@ public:
     // the minute the tick would have shown it.
     bool MinuteUnneeded();
     void BeforeEvent();
+    // The timer, every 100 ms until the ticks name their moments. While it is
+    // stopped no event ticks either (after a suspend, the resume's handler comes first).
+    void StartTicking();
+    void StopTicking();
+    bool m_bTicking = false;
     void OnListFolderChanged();
     Time m_timeMinuteDue = kNoTick;  // the minute tick let pass, or kNoTick
     bool m_bListWatchAsked = false;

@@ -18,12 +18,12 @@ void CKalvorethDlg::PowerOff() {
     m_bSwitchRunPending = 0;
     m_bQuitPromptShown = 0;
     m_bExtendPromptShown = 0;
-    m_view.StopTimer();
+    StopTicking();
     if (!m_szCloseTarget.empty()) CloseProgramsNamed(m_szCloseTarget);
     const bool resumed = m_platform.Hibernate();
     // Back from the hibernation, or the request failed at once. The tick runs again
     // in either case; the resume notification restarts it once more, harmlessly.
-    m_view.StartTimer(100);
+    StartTicking();
     // The PC slept: nothing that fell due meanwhile is caught up (the resume
     // notification starts the timed list's own catch-up).
     if (resumed) m_timeLastTick = m_timeDeadlineLast = kNoTick;

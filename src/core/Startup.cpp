@@ -60,7 +60,7 @@ bool CKalvorethDlg::OnInitDialog() {
     SetAllCaptions();
     TryAddTrayIcon();
     m_view.AcceptDropFiles();
-    m_view.StartTimer(100);
+    StartTicking();
     return true;
 }
 

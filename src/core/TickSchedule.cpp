@@ -121,13 +121,24 @@ bool CKalvorethDlg::MinuteUnneeded() {
 }
 
 void CKalvorethDlg::BeforeEvent() {
-    if (m_timeMinuteDue != kNoTick && m_platform.Now() >= m_timeMinuteDue) OnTickTimer();
+    if (m_bTicking && m_timeMinuteDue != kNoTick && m_platform.Now() >= m_timeMinuteDue) OnTickTimer();
+}
+
+void CKalvorethDlg::StartTicking() {
+    m_bTicking = true;
+    m_view.StartTimer(100);
+}
+
+void CKalvorethDlg::StopTicking() {
+    m_bTicking = false;
+    m_timeMinuteDue = kNoTick;
+    m_view.StopTimer();
 }
 
 void CKalvorethDlg::OnListFolderChanged() {
     m_bListChanged = true;
     // The reload comes back with the minute (the view ticks after each event).
-    ScheduleNextTick();
+    if (m_bTicking) ScheduleNextTick();
 }
 
 }  // namespace kal

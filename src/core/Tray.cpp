@@ -171,7 +171,7 @@ void CKalvorethDlg::OnContextMenu() {
 
 void CKalvorethDlg::OnPowerBroadcast(int event) {
     if (event == PBT_SUSPEND || event == PBT_STANDBY) {
-        m_view.StopTimer();
+        StopTicking();
         if (!m_szCloseTarget.empty() && m_nTimedLaunchState != 2) CloseProgramsNamed(m_szCloseTarget);
         return;
     }
@@ -197,7 +197,7 @@ void CKalvorethDlg::OnPowerBroadcast(int event) {
         RefreshDisplay();
     }
     m_bResumeRun = m_bResumed = m_bStartupPending = 1;
-    m_view.StartTimer(100);
+    StartTicking();
 }
 
 }  // namespace kal

@@ -111,7 +111,7 @@ void CKalvorethDlg::OnClose() {
         }
         m_bTrayIconAdded = false;
     }
-    m_view.StopTimer();
+    StopTicking();
     m_view.EndDialog();
 }
 

@@ -247,6 +247,20 @@ const Scenario kScenarios[] = {
          m.At(10, 19, 59, 0, [&m] { m.Hover(); });
          m.RunUntil(m.Ms(10, 25, 0));
      }},
+    {"armed in the tray with the tip on a hover, asleep over the deadline",
+     [](Machine& m) {
+         m.view.watchesFolders = true;
+         m.view.tipOnHover = true;
+         m.sim.changesShowInFolder = true;
+         m.Begin(14, 0, 0, {{S::kCountdownChoice, 0}, {S::kShutdownMode, 1}});
+         m.view.quitAnswer = [&m] { return m.Answer("quit notice", 3000, IDOK); };
+         m.At(14, 0, 10, 0, [&m] { m.dlg->OnCommand(IDC_SET); });
+         m.At(14, 10, 0, 0, [&m] { m.dlg->OnPowerBroadcast(PBT_SUSPEND); });
+         // Back within the half hour that a late tick catches up.
+         m.At(14, 35, 0, 0, [&m] { m.dlg->OnPowerBroadcast(PBT_RESUME_SUSPEND); });
+         m.At(14, 38, 0, 500, [&m] { m.Hover(); });
+         m.RunUntil(m.Ms(14, 40, 0));
+     }},
     {"a suspend and a resume that catches up the timed list",
      [](Machine& m) {
          m.dir.Write("link_path.txt",
