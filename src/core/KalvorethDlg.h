@@ -252,7 +252,8 @@ public:
     bool m_bListWatchAsked = false;
     bool m_bListWatched = false;     // the view tells of every change in the list's folder
     bool m_bListChanged = false;     // a change since the last reload
-    bool m_bListSteady = false;      // the last reload read a list whose changes all show
+    bool m_bListSteady = false;      // the last reload read the list, or found none
+    int m_nListChangesShow = -1;     // and its changes all show in the folder: 1, 0, or -1 not asked yet
 
     // ---- timed list and line tests ----
     void LoadTimedList();

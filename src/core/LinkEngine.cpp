@@ -16,11 +16,12 @@ void CKalvorethDlg::LoadTimedList() {
     if (m_nTimedLaunchState == 2 || !m_pTimedTables) return;
     m_bListChanged = false;
     m_bListSteady = false;
+    m_nListChangesShow = -1;
     std::string data;
     if (!ReadFileBytes(path, data)) {
         // A list that is not there yet shows when it comes; one that cannot be read
         // is tried again each minute.
-        m_bListSteady = m_bListWatched && !m_platform.FileExists(path) && m_platform.ChangesShowInFolder(path);
+        m_bListSteady = m_bListWatched && !m_platform.FileExists(path);
         return;
     }
     m_listEncoding = linkfmt::DecideListEncoding(data);
@@ -48,7 +49,7 @@ void CKalvorethDlg::LoadTimedList() {
     m_pTimedTables->entries = std::move(load.entries);
     m_nTimedCount = static_cast<int>(m_pTimedTables->entries.size());
     m_nTimedIndex = 0;
-    m_bListSteady = m_bListWatched && m_platform.ChangesShowInFolder(path);
+    m_bListSteady = m_bListWatched;
 }
 
 bool CKalvorethDlg::GetCurrentTimedEntry(std::string& text) { return TimedEntryText(m_nTimedIndex, text); }

@@ -108,16 +108,20 @@ CKalvorethDlg::TickMoment CKalvorethDlg::NextTickMoment() {
 }
 
 bool CKalvorethDlg::MinuteUnneeded() {
-    // The list: timed launching is off (nothing reads it), or the last reload read it
-    // and the view has told of no change since.
-    const bool listQuiet = m_nTimedLaunchState == 2 || (m_bListSteady && !m_bListChanged);
-    const bool noTimedEntry = m_nTimedLaunchState == 2 || m_nTimedCount == 0;
+    const bool timedOff = m_nTimedLaunchState == 2;  // nothing reads the list
     // Armed, the tray icon's tip counts the minutes, and the switch-time run falls on one.
     const bool tipCounts = m_bArmed && m_bTrayIconAdded && !m_view.TrayTipShownOnHover();
     const bool switchRunMayCome =
         m_bArmed && m_bStartupRegistered && m_bAfterSwitchTime && m_bStartupWait && m_bSwitchRunPending;
-    return listQuiet && noTimedEntry && !tipCounts && !switchRunMayCome && !m_bStartupPending && !m_bStartupRunning &&
-           !m_bTimedLaunchBusy && m_nLastLaunchResult != 2;
+    if ((!timedOff && m_nTimedCount > 0) || tipCounts || switchRunMayCome || m_bStartupPending || m_bStartupRunning ||
+        m_bTimedLaunchBusy || m_nLastLaunchResult == 2)
+        return false;
+    if (timedOff) return true;
+    // The list: the last reload read it (or found none), the view has told of no
+    // change since, and every change of it shows in its folder (asked once a reload).
+    if (!m_bListSteady || m_bListChanged) return false;
+    if (m_nListChangesShow < 0) m_nListChangesShow = m_platform.ChangesShowInFolder(DataPath(linkfmt::kFileName)) ? 1 : 0;
+    return m_nListChangesShow == 1;
 }
 
 void CKalvorethDlg::BeforeEvent() {

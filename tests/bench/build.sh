@@ -47,11 +47,22 @@ bench_build_idle() { # OUT -> OUT/bare, OUT/bare_clock
         bench_quiet "$1/build.log" g++ -std=c++20 -O2 -fPIC "$bench_here/idle/bare_clock.cpp" -o "$1/bare_clock" $qt
 }
 
-bench_build_windows() { # OUT -> OUT/bare.exe, OUT/mapwait
+bench_build_windows() { # OUT -> OUT/bare.exe, OUT/template.exe, OUT/mapwait
     mkdir -p -- "$1"
     : >"$1/build.log"
+    local src=$bench_here/../../src/gui/win32 res=$bench_here/../../resources/windows
+    # The program's resources need a version; any will do here.
+    {
+        echo '#define KALVORETH_VERSION "0.0.0"'
+        printf '#define KALVORETH_VERSION_%s 0\n' MAJOR MINOR PATCH TWEAK
+    } >"$1/KalvorethVersion.h"
     bench_quiet "$1/build.log" x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -municode -mwindows -static \
         -o "$1/bare.exe" "$bench_here/windows/bare_dialog.cpp" &&
+        bench_quiet "$1/build.log" x86_64-w64-mingw32-windres -c 65001 -I "$src" -I "$res" -I "$1" \
+            "$src/kalvoreth.rc" -O coff -o "$1/template-res.o" &&
+        bench_quiet "$1/build.log" x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -municode -mwindows -static \
+            -DKAL_MAIN_TEMPLATE=102 -o "$1/template.exe" "$bench_here/windows/bare_dialog.cpp" "$1/template-res.o" \
+            -lcomctl32 &&
         bench_quiet "$1/build.log" g++ -std=c++20 -O2 -o "$1/mapwait" "$bench_here/mapwait.cpp" -lX11
 }
 

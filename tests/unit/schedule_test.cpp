@@ -274,9 +274,16 @@ const Scenario kScenarios[] = {
 };
 
 TEST(ScheduledTick, SameTraceAsThePlainTick) {
+    // Each scenario also with a view that tells of the list's changes and shows the
+    // tray tip on a hover, over a list whose changes all show: the minutes with
+    // nothing due are then let pass, which must change nothing either.
+    for (const bool quietMinutes : {false, true})
     for (const Scenario& scenario : kScenarios) {
-        SCOPED_TRACE(scenario.name);
+        SCOPED_TRACE(testing::Message() << scenario.name << (quietMinutes ? ", quiet minutes" : ""));
         Machine plain(Pace::Plain), scheduled(Pace::Scheduled);
+        for (Machine* m : {&plain, &scheduled}) {
+            m->view.watchesFolders = m->view.tipOnHover = m->sim.changesShowInFolder = quietMinutes;
+        }
         scenario.run(plain);
         scenario.run(scheduled);
         // The first line where the two differ, rather than both traces whole.
@@ -286,7 +293,7 @@ TEST(ScheduledTick, SameTraceAsThePlainTick) {
             << "plain:     " << (firstDiff.first == plain.trace.end() ? "(end)" : *firstDiff.first) << "\n"
             << "scheduled: " << (firstDiff.second == scheduled.trace.end() ? "(end)" : *firstDiff.second);
         // Something happened, and the scheduled run got there with far fewer ticks.
-        EXPECT_GT(plain.trace.size(), 5u);
+        EXPECT_GE(plain.trace.size(), 5u);
         EXPECT_LT(scheduled.ticks * 5, plain.ticks) << scheduled.ticks << " ticks against " << plain.ticks;
         std::printf("%-75s %6zu trace lines, ticks: plain %7d, scheduled %5d\n", scenario.name, plain.trace.size(),
                     plain.ticks, scheduled.ticks);

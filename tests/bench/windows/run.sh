@@ -5,9 +5,12 @@
 #
 # Measures, on one private Xvfb with a tray host:
 #   start-up  fork() to the X MapNotify of the main window (tests/bench/mapwait),
-#             median of RUNS, and VmRSS 2 s after it, for kalvoreth.exe under
+#             median of RUNS (the Wine ones alternating, the Linux one after
+#             them), and VmRSS 2 s after it, for kalvoreth.exe under
 #             Wine, a bare native dialog with a 100 ms timer under Wine (Wine's own
-#             cost), and the Linux kalvoreth;
+#             cost), the program's main window template alone under Wine (the
+#             cost of its controls, common controls 6 and font, without the
+#             program), and the Linux kalvoreth;
 #   idle      CPU ms and wake-ups (voluntary context switches, all threads) over
 #             IDLE_SECONDS (default 60) of kalvoreth.exe with its window shown and
 #             of the bare dialog, side by side, and the shared wineserver's over
@@ -86,7 +89,7 @@ kal_wine_start >/dev/null
 wine_dir=$WINEPREFIX/drive_c/KalvorethBench
 rm -rf -- "$wine_dir"
 mkdir -p -- "$wine_dir"
-cp -- "$work/bare.exe" "$wine_dir/"
+cp -- "$work/bare.exe" "$work/template.exe" "$wine_dir/"
 
 # Program folders: the Windows one inside the prefix, the Linux one with a
 # private home whose desktop entry is in place. Both start without the reminder
@@ -125,14 +128,18 @@ measure() { # NAME -> appends "ms kB" to $work/NAME.txt
     case $1 in
     wine) (cd -- "$wine_dir/start" && "$work/mapwait" kalvoreth 2000 "$(command -v wine)" kalvoreth.exe) ;;
     bare) (cd -- "$wine_dir" && "$work/mapwait" bare 2000 "$(command -v wine)" bare.exe) ;;
+    tmpl) (cd -- "$wine_dir" && "$work/mapwait" template 2000 "$(command -v wine)" template.exe) ;;
     linux) linux_env "$work/start" "$work/mapwait" kalvoreth 2000 ./kalvoreth ;;
     esac >>"$work/$1.txt"
 }
-for n in wine bare linux; do measure $n; : >"$work/$n.txt"; done
+# The Linux program runs apart: its tray icon, gone when it ends, keeps the tray
+# host busy while the next program adds its own, which would count for that one.
+for n in wine bare tmpl linux; do measure $n; : >"$work/$n.txt"; done
 for ((i = 1; i <= runs; i++)); do
-    for n in wine bare linux; do measure $n; done
+    for n in wine bare tmpl; do measure $n; done
     printf '.'
 done
+for ((i = 1; i <= runs; i++)); do measure linux; done
 echo
 median() { # FILE COLUMN
     cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END {
@@ -142,8 +149,11 @@ range() { # FILE COLUMN DIVISOR -> "min-max"
     cut -d' ' -f"$2" "$1" | sort -n | awk -v d="$3" 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.0f-%.0f", lo / d, hi / d }'
 }
 printf '%-34s %10s %12s %10s\n' "start-up, median of $runs" "window ms" "(range)" "RSS MB"
-for n in wine bare linux; do
-    case $n in wine) label="kalvoreth.exe (Wine)" ;; bare) label="bare dialog.exe (Wine)" ;; linux) label="kalvoreth (Linux, Qt)" ;; esac
+for n in wine bare tmpl linux; do
+    case $n in
+    wine) label="kalvoreth.exe (Wine)" ;; bare) label="bare dialog.exe (Wine)" ;;
+    tmpl) label="its main window alone (Wine)" ;; linux) label="kalvoreth (Linux, Qt)" ;;
+    esac
     printf '%-34s %10.0f %12s %10.1f\n' "$label" "$(median "$work/$n.txt" 1)" "($(range "$work/$n.txt" 1 1))" \
         "$(awk -v k="$(median "$work/$n.txt" 2)" 'BEGIN { print k / 1024 }')"
 done
@@ -151,6 +161,8 @@ done
 ratio=$(awk -v a="$(median "$work/wine.txt" 1)" -v b="$(median "$work/bare.txt" 1)" 'BEGIN { printf "%.2f", b ? a / b : 0 }')
 printf 'start-up of kalvoreth.exe: %sx the bare dialog'"'"'s (target <= 1.1)%s\n' "$ratio" \
     "$(awk -v r="$ratio" 'BEGIN { if (r > 1.1) print "  MISSED" }')"
+printf 'start-up of kalvoreth.exe: %sx its main window'"'"'s alone (what the program itself adds)\n' \
+    "$(awk -v a="$(median "$work/wine.txt" 1)" -v b="$(median "$work/tmpl.txt" 1)" 'BEGIN { printf "%.2f", b ? a / b : 0 }')"
 
 # 2. Idle seconds side by side, under a window manager: kalvoreth.exe shown and
 # the bare dialog, with the wineserver they share. (Armed and minimised are
