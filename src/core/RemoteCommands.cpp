@@ -250,9 +250,12 @@ std::string FormatStatus(const Status& s, bool json) {
 }
 
 Reply Apply(CKalvorethDlg& dlg, const Command& c) {
+    // (The status reads the clock itself, and is answered even during a wait of
+    // the list run, when no tick may run.)
+    if (c.kind == Kind::Status) return {0, FormatStatus(CurrentStatus(dlg), c.json)};
+    // What the handlers below read of the minute is brought up to date first.
     dlg.BeforeEvent();
     switch (c.kind) {
-    case Kind::Status: return {0, FormatStatus(CurrentStatus(dlg), c.json)};
     case Kind::Cancel:
         // 時間の指定 is offered only while armed; otherwise there is nothing to do.
         if (!dlg.m_bArmed) return {0, "not armed: nothing to cancel\n"};

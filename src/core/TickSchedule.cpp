@@ -21,6 +21,9 @@ namespace kal {
 
 void CKalvorethDlg::OnTickTimer() {
     const Time before = m_platform.Now();
+    // A minute let pass (hours, maybe, when the minute's number is the same again)
+    // is the minute's work for this tick: the reload and the minute's reference time.
+    if (m_timeMinuteDue != kNoTick && before >= m_timeMinuteDue) m_nLastMinute = -1;
     OnTimer();
     m_timeClockShown = before;
     ScheduleNextTick();

@@ -308,5 +308,23 @@ TEST_F(RemoteApplyTest, StatusCountsTheMinutesAsTheTooltipDoes) {
     EXPECT_EQ(view.trayTip, "25 m");
 }
 
+// Minimised with nothing due, the minutes pass without a tick: a command then
+// first gets the tick its minute would have had, and a status, which may come
+// during a wait of the list run, gets none.
+TEST_F(RemoteApplyTest, AfterQuietMinutesACommandReadsTheMinuteAndAStatusTicksNothing) {
+    view.watchesFolders = true;
+    sim.changesShowInFolder = true;
+    StartAt(9, 0, {{S::kCountdownChoice, 0}});
+    view.minimized = true;
+    dlg->OnTickTimer();
+    ASSERT_NE(dlg->m_timeMinuteDue, CKalvorethDlg::kNoTick) << "the minutes pass without a tick";
+    sim.Advance(3600LL * 1000 + 20 * 1000);  // 10:00:20
+    const int schedules = view.schedules;
+    EXPECT_EQ(Run({"--status"}).exitCode, 0);
+    EXPECT_EQ(view.schedules, schedules) << "no tick for the status";
+    Run({"--in", "30m"});
+    EXPECT_EQ(Edits(), "10:30");  // from the minute now, not from the last tick's 9:00
+}
+
 }  // namespace
 }  // namespace kal
