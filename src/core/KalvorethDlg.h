@@ -223,6 +223,7 @@ public:
     TickSpan PendingSpan(Time now) const;          // the seconds after the last tick's, up to now
     Time TimedListFrom(Time now) const;    // the time the timed list is ordered from on a reload
     Time DeadlineFrom(Time t);             // the deadline of the edits as the tick sees it at t
+    bool SwitchRunAwaited() const;  // armed, and the start-up's list run waits for the switch time
     bool SwitchRunDue(const TickSpan& span);
     bool TimedDue(int index, const TickSpan& span);
     Time m_timeLastTick = kNoTick;         // the latest clock a tick has answered for

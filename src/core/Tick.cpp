@@ -55,8 +55,12 @@ Time CKalvorethDlg::DeadlineFrom(Time t) {
     return deadline;
 }
 
+bool CKalvorethDlg::SwitchRunAwaited() const {
+    return m_bStartupRegistered && m_bAfterSwitchTime && m_bStartupWait && m_bArmed && m_bSwitchRunPending;
+}
+
 bool CKalvorethDlg::SwitchRunDue(const TickSpan& span) {
-    if (!(m_bStartupRegistered && m_bAfterSwitchTime && m_bStartupWait && m_bArmed && m_bSwitchRunPending)) return false;
+    if (!SwitchRunAwaited()) return false;
     if (span.from > span.to) return false;
     const int first = Local(span.from).MinuteOfDay();
     return MinutesAround(m_nSwitchHour * 60 + m_nSwitchMinute, first) <= MinutesAround(Local(span.to).MinuteOfDay(), first);

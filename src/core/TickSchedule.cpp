@@ -114,9 +114,7 @@ bool CKalvorethDlg::MinuteUnneeded() {
     const bool timedOff = m_nTimedLaunchState == 2;  // nothing reads the list
     // Armed, the tray icon's tip counts the minutes, and the switch-time run falls on one.
     const bool tipCounts = m_bArmed && m_bTrayIconAdded && !m_view.TrayTipShownOnHover();
-    const bool switchRunMayCome =
-        m_bArmed && m_bStartupRegistered && m_bAfterSwitchTime && m_bStartupWait && m_bSwitchRunPending;
-    if ((!timedOff && m_nTimedCount > 0) || tipCounts || switchRunMayCome || m_bStartupPending || m_bStartupRunning ||
+    if ((!timedOff && m_nTimedCount > 0) || tipCounts || SwitchRunAwaited() || m_bStartupPending || m_bStartupRunning ||
         m_bTimedLaunchBusy || m_nLastLaunchResult == 2)
         return false;
     if (timedOff) return true;

@@ -197,4 +197,11 @@ void Click(HWND dialog, int id) {
     PostMessageW(item, BM_CLICK, 0, 0);
 }
 
+std::time_t WholeMinuteAhead(int seconds) {
+    const std::time_t now = std::time(nullptr);
+    std::time_t t = now - now % 60 + 60;
+    while (t - now < seconds) t += 60;
+    return t;
+}
+
 }  // namespace probe

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ std::string Text(HWND window);
 std::string ItemText(HWND dialog, int id);
 bool Checked(HWND dialog, int id);
 void Click(HWND dialog, int id);
+// The first whole minute of the wall clock at least `seconds` from now.
+std::time_t WholeMinuteAhead(int seconds);
 // Waits until `condition` holds, polling every 50 ms; false after `ms`.
 template <class F>
 bool WaitFor(int ms, F condition) {

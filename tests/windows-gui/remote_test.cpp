@@ -129,9 +129,7 @@ void Run(const std::string& program) {
     Expect(first, L"--cancel --hibernate", 2, "go with --in or --at");
     Expect(first, L"--status", 1, "is running");  // the bad ones started nothing
 
-    std::time_t now = std::time(nullptr);
-    std::time_t deadline = now - now % 60 + 60;
-    if (deadline - now < 30) deadline += 60;
+    const std::time_t deadline = WholeMinuteAhead(30);
     const std::wstring at = Clock(deadline);
 
     // The first copy: started by --in, then re-armed for the deadline.

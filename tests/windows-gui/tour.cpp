@@ -86,8 +86,7 @@ void ContextMenuOf(HWND main, int id, const char* name) {
 
 void Prompts(HWND main, DWORD pid) {
     // A set time four minutes ahead: the extend prompt opens three minutes before it.
-    std::time_t now = std::time(nullptr);
-    std::time_t deadline = now - now % 60 + 240;
+    std::time_t deadline = WholeMinuteAhead(181);
     std::tm lt{};
     localtime_s(&lt, &deadline);
     Click(main, 1005);

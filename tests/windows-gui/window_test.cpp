@@ -299,9 +299,7 @@ void PowerRequestAtDeadline(const std::string& program) {
 
     // The set time: the next minute, or the one after when the next is too close
     // for the quit notice (15 s before).
-    std::time_t now = std::time(nullptr);
-    std::time_t deadline = now - now % 60 + 60;
-    if (deadline - now < 20) deadline += 60;
+    const std::time_t deadline = WholeMinuteAhead(20);
     ArmForClockTime(main, deadline);
 
     HWND quit = WaitDialogWith(run.pid, IDCANCEL, static_cast<int>(deadline - std::time(nullptr)) * 1000 + 5000);
@@ -359,9 +357,7 @@ void ClockStepOverTheDeadline(const std::string& program) {
 
     // The set time: more than the extend prompt's 3 minutes ahead, so that
     // nothing is due before the step.
-    std::time_t now = std::time(nullptr);
-    std::time_t deadline = now - now % 60 + 240;
-    if (deadline - now < 200) deadline += 60;
+    const std::time_t deadline = WholeMinuteAhead(200);
     ArmForClockTime(main, deadline);
     // The timer now sleeps until the next minute: the step comes early in a
     // minute, at least 20 s before that.

@@ -119,11 +119,7 @@ public:
     bool IsWindowOnScreen() override { return visible && !minimized; }
     // A view that watches the list's folder (the test tells of each change itself).
     bool watchesFolders = false;
-    std::vector<std::string> watchedFiles;
-    bool WatchFolderOf(const std::string& file) override {
-        watchedFiles.push_back(file);
-        return watchesFolders;
-    }
+    bool WatchFolderOf(const std::string&) override { return watchesFolders; }
     bool tipOnHover = false;
     bool TrayTipShownOnHover() override { return tipOnHover; }
     void EndDialog() override { ended = true; }
